@@ -1,0 +1,67 @@
+// The parts of a PC that the demo relies on, as plain state: the mode 13h frame, the VGA DAC,
+// the video mode, the BIOS keyboard buffer and the Ctrl-Break interrupt.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace host {
+
+constexpr int FrameWidth = 320;
+constexpr int FrameHeight = 200;
+constexpr int FrameBytes = FrameWidth * FrameHeight;
+// The adapter's whole 64 KiB window at A000h; a 16-bit offset cannot leave it.
+constexpr int FrameMemoryBytes = 65536;
+constexpr int DacEntries = 256;
+
+// The DAC's write side: an index register and a data port that takes red, green and blue in
+// turn and then moves to the next entry. Only the low 6 bits of a component are kept.
+class Dac {
+ public:
+  void WriteIndex(uint8_t index);
+  void WriteData(uint8_t value);
+  void Load(int entry, uint8_t red, uint8_t green, uint8_t blue);
+  const std::array<uint8_t, 3>& Entry(int index) const { return entries_[index]; }
+
+ private:
+  std::array<std::array<uint8_t, 3>, DacEntries> entries_{};
+  uint8_t index_ = 0;
+  uint8_t component_ = 0;
+};
+
+// 6-bit DAC components widened to 8 bits so that 63 becomes 255.
+constexpr uint8_t WidenComponent(uint8_t value) {
+  return static_cast<uint8_t>((value << 2) | (value >> 4));
+}
+
+// The BIOS buffer holds up to 15 keystrokes; a keystroke typed into a full buffer is lost.
+class KeyboardBuffer {
+ public:
+  static constexpr int Capacity = 15;
+  void Store(uint16_t keystroke);
+  bool Waiting() const { return count_ > 0; }
+  uint16_t Take();
+  int Count() const { return count_; }
+
+ private:
+  std::array<uint16_t, Capacity> keys_{};
+  int head_ = 0;
+  int count_ = 0;
+};
+
+struct Machine {
+  std::array<uint8_t, FrameMemoryBytes> frame{};  // the first FrameBytes are shown
+  Dac dac;
+  uint8_t videoMode = 0x03;
+  KeyboardBuffer keys;
+  bool breakHooked = false;
+  bool breakNoted = false;
+
+  // Sets a video mode as the BIOS does: mode 13h clears the frame and loads the default palette.
+  void SetMode(uint8_t mode);
+  // What a PC BIOS does on Ctrl+Break: empty the buffer, raise the Ctrl-Break interrupt, store a
+  // zero keystroke. The program's own handler only notes it.
+  void PressCtrlBreak();
+};
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// How the host shows the emulated PC: a window, a terminal or nothing at all.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "display/host/machine.h"
+
+namespace host {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+
+  // The video mode has changed: mode 13h shows the frame, mode 03h returns to the console.
+  virtual void ChangeMode(const Machine& machine) = 0;
+  // Shows the frame as it stands, then returns when the next retrace begins; input that arrives
+  // meanwhile reaches the machine's keyboard buffer.
+  virtual void AwaitRetrace(Machine& machine) = 0;
+  // Reads pending input without waiting.
+  virtual void PollInput(Machine& machine) = 0;
+  // Gives back whatever was taken over (window, terminal state). Safe to call more than once.
+  virtual void Shut() = 0;
+  // Frames shown, late and their pacing, for the statistics line; empty when not kept.
+  virtual std::string Statistics() const { return {}; }
+};
+
+std::unique_ptr<Presenter> MakeHeadlessPresenter();
+// Null with the reason filled in when no window can be opened.
+std::unique_ptr<Presenter> MakeWindowPresenter(std::string& whyNot);
+
+}  // namespace host

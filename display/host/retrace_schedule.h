@@ -1,0 +1,32 @@
+// When the emulated VGA's vertical retraces begin: 25.175 MHz / (800 x 449) = 70.086 Hz, the
+// n-th at start + n x 1796/125875 s. Deadlines are absolute, so the schedule never drifts.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+class RetraceSchedule {
+ public:
+  static constexpr int64_t PeriodNanosNumerator = 1'796'000'000'000;  // ns x 125875
+  static constexpr int64_t PeriodDenominator = 125'875;
+
+  explicit RetraceSchedule(int64_t startNanos = 0) : start_(startNanos) {}
+
+  int64_t Start() const { return start_; }
+  // The moment the n-th retrace begins.
+  int64_t Due(uint64_t n) const;
+  // The first retrace that begins strictly after the given moment: one already under way does
+  // not count.
+  uint64_t NextAfter(int64_t nowNanos) const;
+
+ private:
+  int64_t start_;
+};
+
+// CLOCK_MONOTONIC in nanoseconds.
+int64_t MonotonicNanos();
+// Sleeps until the given CLOCK_MONOTONIC moment.
+void SleepUntil(int64_t nanos);
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// What the host build takes from its environment: the presenter, and controls for tests and
+// capture. The programs take no command line.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "display/display.h"
+
+namespace host {
+
+enum class PresenterKind { Automatic, Window, Terminal, Headless };
+
+struct HostSettings {
+  PresenterKind presenter = PresenterKind::Automatic;
+  std::optional<TimeOfDay> clock;      // DOTCLOUD_CLOCK, instead of the local clock
+  std::optional<uint64_t> keyAfter;    // DOTCLOUD_KEY_AFTER
+  std::optional<uint64_t> breakAfter;  // DOTCLOUD_BREAK_AFTER
+  std::string captureDirectory;        // DOTCLOUD_CAPTURE; empty for none
+  bool statistics = false;             // DOTCLOUD_STATS
+  bool pacedHeadless = false;          // DOTCLOUD_HEADLESS_PACED: headless at the VGA's pace
+};
+
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// Reads every variable; on a malformed value, fills in one line saying what is wrong and what
+// would be right, and returns false. Touches nothing on disk.
+bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, std::string& error);
+
+// "HH:MM:SS.hh" with hours 00-23, minutes and seconds 00-59, hundredths 00-99.
+std::optional<TimeOfDay> ParseClock(const std::string& text);
+// A decimal count of retraces, digits only.
+std::optional<uint64_t> ParseCount(const std::string& text);
+
+}  // namespace host

@@ -1,0 +1,271 @@
+// The frame in an SDL2 window: shown through the DAC at 4:3, paced at the VGA's 70.086 Hz
+// whatever the monitor's rate.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "display/host/presenter.h"
+#include "display/host/retrace_schedule.h"
+
+namespace host {
+namespace {
+
+// 320x200 shown on a 4:3 monitor: each pixel 1.2 times as tall as wide.
+constexpr int AspectWidth = 320;
+constexpr int AspectHeight = 240;
+constexpr int InitialScale = 3;
+
+bool IsModifierOnly(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
+      // The BIOS keeps shift states in its flags, not in the keystroke buffer.
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A BIOS-style keystroke, scan code over character; never zero, which means Ctrl-Break.
+uint16_t KeystrokeOf(const SDL_Keysym& key) {
+  const uint8_t character = key.sym > 0 && key.sym < 128 ? static_cast<uint8_t>(key.sym) : 0;
+  const uint16_t keystroke = static_cast<uint16_t>((key.scancode & 0xFF) << 8 | character);
+  return keystroke != 0 ? keystroke : 0x0100;
+}
+
+// The largest picture of 4:3 shape that fits: a whole multiple of 320x240 where one fits.
+SDL_Rect FitPicture(int width, int height) {
+  const int wholeScale = std::min(width / AspectWidth, height / AspectHeight);
+  int w = 0, h = 0;
+  if (wholeScale >= 1) {
+    w = AspectWidth * wholeScale;
+    h = AspectHeight * wholeScale;
+  } else if (width * AspectHeight > height * AspectWidth) {
+    h = height;
+    w = height * AspectWidth / AspectHeight;
+  } else {
+    w = width;
+    h = width * AspectHeight / AspectWidth;
+  }
+  return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+class WindowPresenter final : public Presenter {
+ public:
+  bool Open(std::string& whyNot) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is a Ctrl-Break, ours to handle
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      whyNot = SDL_GetError();
+      return false;
+    }
+    sdlStarted_ = true;
+    window_ = SDL_CreateWindow("dotcloud", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               AspectWidth * InitialScale, AspectHeight * InitialScale,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+      whyNot = SDL_GetError();
+      Shut();
+      return false;
+    }
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer_ == nullptr) {
+      whyNot = SDL_GetError();
+      Shut();
+      return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+      vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 FrameWidth, FrameHeight);
+    if (texture_ == nullptr) {
+      whyNot = SDL_GetError();
+      Shut();
+      return false;
+    }
+    schedule_ = RetraceSchedule(MonotonicNanos());
+    return true;
+  }
+
+  ~WindowPresenter() override { Shut(); }
+
+  void ChangeMode(const Machine& machine) override {
+    if (window_ == nullptr) {
+      return;
+    }
+    if (machine.videoMode == 0x13) {
+      SDL_ShowWindow(window_);
+      RefreshRate();
+      Present(machine);
+    } else {
+      // Back to the text console: the console is the terminal the program was started from.
+      SDL_HideWindow(window_);
+    }
+  }
+
+  void AwaitRetrace(Machine& machine) override {
+    if (window_ == nullptr) {
+      return;
+    }
+    const uint64_t next = std::max(lastRetrace_ + 1, schedule_.NextAfter(MonotonicNanos()));
+    const int64_t due = schedule_.Due(next);
+    if (ShouldPresentBefore(due)) {
+      Present(machine);
+    }
+    for (;;) {
+      PollInput(machine);
+      const int64_t now = MonotonicNanos();
+      if (now >= due) {
+        break;
+      }
+      // Wake at least every 4 ms so input is read while waiting for a slow retrace.
+      SleepUntil(std::min(due, now + 4'000'000));
+    }
+    lastRetrace_ = next;
+  }
+
+  void PollInput(Machine& machine) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      Handle(event, machine);
+    }
+  }
+
+  void Shut() override {
+    if (texture_ != nullptr) {
+      SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+    }
+    if (renderer_ != nullptr) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (window_ != nullptr) {
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+    if (sdlStarted_) {
+      SDL_Quit();
+      sdlStarted_ = false;
+    }
+  }
+
+ private:
+  void Handle(const SDL_Event& event, Machine& machine) {
+    switch (event.type) {
+      case SDL_QUIT:
+        // Closing the window ends the demo as a key would.
+        machine.keys.Store(0x011B);
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+        const bool alt = (key.mod & KMOD_ALT) != 0;
+        if (ctrl && (key.sym == SDLK_c || key.sym == SDLK_PAUSE || key.sym == SDLK_CANCEL)) {
+          machine.PressCtrlBreak();
+        } else if (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
+          ToggleFullscreen();
+        } else if (!IsModifierOnly(key.sym)) {
+          machine.keys.Store(KeystrokeOf(key));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    RefreshRate();
+  }
+
+  void RefreshRate() {
+    SDL_DisplayMode mode{};
+    refreshNanos_ = 0;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+      refreshNanos_ = 1'000'000'000 / mode.refresh_rate;
+    }
+  }
+
+  // A vsynced present blocks until the monitor's next refresh. Skip this frame when that would
+  // fall after the next retrace: a newer frame will be ready for that refresh.
+  bool ShouldPresentBefore(int64_t due) const {
+    if (!vsync_ || refreshNanos_ == 0 || lastPresent_ == 0) {
+      return true;
+    }
+    const int64_t now = MonotonicNanos();
+    const int64_t periods = (now - lastPresent_ + refreshNanos_ - 1) / refreshNanos_;
+    return lastPresent_ + periods * refreshNanos_ <= due;
+  }
+
+  void Present(const Machine& machine) {
+    std::array<uint32_t, DacEntries> colours{};
+    for (int i = 0; i < DacEntries; ++i) {
+      const auto& rgb = machine.dac.Entry(i);
+      colours[i] = 0xFF000000u | uint32_t{WidenComponent(rgb[0])} << 16 |
+                   uint32_t{WidenComponent(rgb[1])} << 8 | WidenComponent(rgb[2]);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      for (int y = 0; y < FrameHeight; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        const uint8_t* source = machine.frame.data() + y * FrameWidth;
+        for (int x = 0; x < FrameWidth; ++x) {
+          row[x] = colours[source[x]];
+        }
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const SDL_Rect picture = FitPicture(width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = MonotonicNanos();
+  }
+
+  bool sdlStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool vsync_ = false;
+  int64_t refreshNanos_ = 0;
+  int64_t lastPresent_ = 0;
+  RetraceSchedule schedule_;
+  uint64_t lastRetrace_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeWindowPresenter(std::string& whyNot) {
+  auto presenter = std::make_unique<WindowPresenter>();
+  if (!presenter->Open(whyNot)) {
+    return nullptr;
+  }
+  return presenter;
+}
+
+}  // namespace host

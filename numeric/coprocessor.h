@@ -1,0 +1,20 @@
+// The start-up check of the coprocessor build.
+#pragma once
+
+#include <stdint.h>
+
+enum class Variable87 { Missing, SaysPresent, SaysAbsent };
+
+// The walk gives up after this many bytes and treats the variable as missing.
+const uint16_t EnvironmentScanLimit = 0x7FFF;
+
+// Scans an environment block in the DOS layout: NUL-terminated "NAME=value" strings, ended by an
+// empty string. The first string beginning with "87=" decides, by the first character of its
+// value alone: Y or y says present, anything else (an empty value too) says absent.
+Variable87 ScanFor87(const char* block);
+
+// Runs before anything else. When no coprocessor counts as present, writes "Numeric co-processor
+// required" and a line break to standard output and ends the process with exit code 255;
+// otherwise sets the control word (round to nearest even, 64-bit significand, precision and
+// underflow faults masked, invalid operation, zero divide and overflow unmasked) and returns.
+void CheckCoprocessor();

@@ -1,0 +1,66 @@
+// The coprocessor check on a host operating system: the environment comes from the process,
+// and presence is asked of the processor instead of probed through port F0h.
+#include <cpuid.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "numeric/coprocessor.h"
+
+extern char** environ;
+
+namespace {
+
+std::string EnvironmentBlock() {
+  std::string block;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    block += *entry;
+    block += '\0';
+  }
+  block += '\0';
+  return block;
+}
+
+bool ProcessorHasFpu() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+    return false;
+  }
+  const unsigned fpuBit = 1u << 0;  // CPUID leaf 1, EDX bit 0: x87 on the chip
+  return (edx & fpuBit) != 0;
+}
+
+void InitialiseCoprocessor() {
+  __asm__ volatile("fninit");
+}
+
+void LoadControlWord(uint16_t word) {
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
+
+// The 8087 and 80287 start in projective infinity mode, in which +inf and -inf are one point.
+bool InfinitiesCompareEqual() {
+  volatile long double zero = 0.0L;
+  const long double positive = 1.0L / zero;
+  return positive == -positive;
+}
+
+}  // namespace
+
+void CheckCoprocessor() {
+  const Variable87 variable = ScanFor87(EnvironmentBlock().c_str());
+  const bool present =
+      variable == Variable87::Missing ? ProcessorHasFpu() : variable == Variable87::SaysPresent;
+  if (!present) {
+    std::fputs("Numeric co-processor required\r\n", stdout);
+    std::fflush(stdout);
+    std::exit(255);
+  }
+  // Every host processor is past the 80286, so only the infinity test can pick the older word.
+  InitialiseCoprocessor();
+  const uint16_t word = InfinitiesCompareEqual() ? 0x1330 : 0x1332;
+  InitialiseCoprocessor();
+  LoadControlWord(word);
+}

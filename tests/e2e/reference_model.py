@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""An independent model of the demo's frames, in exact rational arithmetic.
+
+It follows the program's rules step by step (table, generator, angles, rotation, shading,
+perspective, clipping, the double-buffered erase and draw) without sharing any code with it,
+and compares a capture folder with the frames it predicts, pixel for pixel and palette entry
+for palette entry.
+
+    reference_model.py --build x87|float48 --clock HH:MM:SS.hh --frames N DIR
+"""
+
+import argparse
+import math
+import os
+import struct
+import sys
+import zlib
+from fractions import Fraction
+
+SCALE = 300
+LAST_DOT = 100
+DEPTH_OFFSET = 220
+
+
+def to_s16(value):
+    value &= 0xFFFF
+    return value - 0x10000 if value & 0x8000 else value
+
+
+def trunc_div(a, b):
+    q = abs(a) // abs(b)
+    return q if (a >= 0) == (b > 0) else -q
+
+
+def round_significand(value, bits, ties_away):
+    """The nearest number with `bits` significant bits; exact halves to even or away from 0."""
+    if value == 0:
+        return Fraction(0)
+    sign = -1 if value < 0 else 1
+    a = abs(Fraction(value))
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    if Fraction(2) ** e > a:
+        e -= 1
+    unit = Fraction(2) ** (e - bits + 1)
+    scaled = a / unit
+    n = scaled.numerator // scaled.denominator
+    rest = scaled - n
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and (ties_away or n % 2 == 1)):
+        n += 1
+    return sign * n * unit
+
+
+def round_to_integer(value, ties_away):
+    value = Fraction(value)
+    floor = value.numerator // value.denominator
+    rest = value - floor
+    if rest > Fraction(1, 2):
+        return floor + 1
+    if rest < Fraction(1, 2):
+        return floor
+    if ties_away:
+        return floor + 1 if value > 0 else floor
+    return floor if floor % 2 == 0 else floor + 1
+
+
+def trig_table():
+    table = []
+    for k in range(721):
+        entry = []
+        for f in (math.sin, math.cos):
+            scaled = f(k * math.pi / 360) * 1024
+            # No entry lies near a half, so double precision decides every one.
+            assert abs(abs(scaled - math.floor(scaled)) - 0.5) > 0.001
+            entry.append(int(math.floor(scaled + 0.5)))
+        table.append(tuple(entry))
+    return table
+
+
+def make_dots(clock, last):
+    hours, minutes, seconds, hundredths = clock
+    state = ((seconds * 256 + hundredths) << 16) | (hours * 256 + minutes)
+    dots = []
+    for _ in range(last + 1):
+        coords = []
+        for _ in range(3):
+            state = (state * 134775813 + 1) % 2**32
+            coords.append(state * 200 // 2**32 - 100)
+        dots.append(tuple(coords))
+    return dots
+
+
+def perspective(build, depth):
+    if depth == 0:
+        return Fraction(0)
+    exact = Fraction(SCALE, depth)
+    if build == "x87":
+        exact = round_significand(exact, 64, ties_away=False)
+    return round_significand(exact, 40, ties_away=True)
+
+
+def screen_position(build, factor, coordinate, centre):
+    if build == "x87":
+        value = factor * coordinate + centre
+        assert round_significand(value, 64, False) == value, "the extended sum must be exact"
+        return to_s16(round_to_integer(value, ties_away=False))
+    product = round_significand(factor * coordinate, 40, True)
+    total = round_significand(product + centre, 40, True)
+    return to_s16(round_to_integer(total, ties_away=True))
+
+
+def project(build, table, dots, angles):
+    az, ay, ax = angles
+    sz, cz = table[az]
+    sy_, cy = table[ay]
+    sx_, cx = table[ax]
+    offsets, shades = [], []
+    for x, y, z in dots:
+        u = to_s16(trunc_div(cz * x - sz * y, 1024))
+        v = to_s16(trunc_div(cz * y + sz * x, 1024))
+        w = to_s16(trunc_div(cy * z - sy_ * u, 1024))
+        big_x = to_s16(trunc_div(cy * u + sy_ * z, 1024))
+        depth = to_s16(trunc_div(cx * v - sx_ * w, 1024))
+        big_y = to_s16(trunc_div(sx_ * v + cx * w, 1024))
+        shades.append((255 - trunc_div(to_s16(depth + 200), 7)) & 0xFF)
+        depth = to_s16(depth + DEPTH_OFFSET)
+        factor = perspective(build, depth)
+        column = screen_position(build, factor, big_x, 160)
+        row = screen_position(build, factor, big_y, 100)
+        if 1 <= column <= 319 and 1 <= row <= 199:
+            offsets.append((row * 320 + column) & 0xFFFF)
+        else:
+            offsets.append(0)
+    return offsets, shades
+
+
+def frames(build, clock, count):
+    """Yields the frame memory after each frame's draw pass."""
+    table = trig_table()
+    dots = make_dots(clock, LAST_DOT)
+    memory = bytearray(65536)
+    pages = [None, project(build, table, dots, (0, 0, 0))]
+    for n in range(1, count + 1):
+        page = (n - 1) % 2
+        angles = ((2 * (n - 1)) % 720, (n - 1) % 720, (2 * (n - 1)) % 720)
+        pages[page] = project(build, table, dots, angles)
+        for offset in pages[1 - page][0]:
+            if offset:
+                memory[offset] = 0
+        for offset, shade in zip(*pages[page]):
+            if offset:
+                memory[offset] = shade
+        yield bytes(memory[:64000])
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: not a PNG file")
+    at, idat, header, palette = 8, b"", None, None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    width, height, depth, colour_type, _, _, interlace = header
+    if (width, height, depth, colour_type, interlace) != (320, 200, 8, 3, 0):
+        raise ValueError(f"{path}: not a 320x200 8-bit palette image: {header}")
+    raw = zlib.decompress(idat)
+    pixels, previous = bytearray(), bytearray(320)
+    for y in range(200):
+        kind = raw[y * 321]
+        row = bytearray(raw[y * 321 + 1:(y + 1) * 321])
+        for x in range(320):
+            left = row[x - 1] if x else 0
+            up = previous[x]
+            up_left = previous[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + up) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
+                row[x] = (row[x] + predictor) & 0xFF
+        pixels += row
+        previous = row
+    return bytes(pixels), palette
+
+
+def grey_palette():
+    entries = bytearray()
+    for i in range(256):
+        level = i & 63
+        entries += bytes([(level << 2) | (level >> 4)] * 3)
+    return bytes(entries)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", choices=("x87", "float48"), required=True)
+    parser.add_argument("--clock", required=True)
+    parser.add_argument("--frames", type=int, required=True)
+    parser.add_argument("directory")
+    args = parser.parse_args()
+    hh, mm, rest = args.clock.split(":")
+    ss, cc = rest.split(".")
+    clock = (int(hh), int(mm), int(ss), int(cc))
+
+    names = sorted(n for n in os.listdir(args.directory) if n.startswith("frame-"))
+    expected_names = [f"frame-{n:06d}.png" for n in range(1, args.frames + 1)]
+    if names != expected_names:
+        print(f"expected {args.frames} frames named frame-000001.png on, found {len(names)}")
+        return 1
+    palette = grey_palette()
+    for n, expected in enumerate(frames(args.build, clock, args.frames), start=1):
+        pixels, png_palette = read_png(os.path.join(args.directory, expected_names[n - 1]))
+        if png_palette != palette:
+            print(f"frame {n}: palette differs from the grey palette")
+            return 1
+        if pixels != expected:
+            differing = [i for i in range(64000) if pixels[i] != expected[i]]
+            first = differing[0]
+            print(f"frame {n}: {len(differing)} pixels differ; first at column {first % 320}, "
+                  f"row {first // 320}: {pixels[first]} instead of {expected[first]}")
+            return 1
+    print(f"{args.frames} frames match the model ({args.build}, clock {args.clock})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
