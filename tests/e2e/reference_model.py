@@ -7,6 +7,10 @@ and compares a capture folder with the frames it predicts, pixel for pixel and p
 for palette entry.
 
     reference_model.py --build x87|float48 --clock HH:MM:SS.hh --frames N DIR
+    reference_model.py --compare-builds --clock HH:MM:SS.hh --frames N X87_DIR FLOAT48_DIR
+
+The second form checks both captures and that the two builds place a dot differently only
+where it lies at, or within one Float48 step of, a half pixel.
 """
 
 import argparse
@@ -108,19 +112,44 @@ def screen_position(build, factor, coordinate, centre):
     return to_s16(round_to_integer(total, ties_away=True))
 
 
-def project(build, table, dots, angles):
+def float48_step(value):
+    """The spacing of Float48 values at the magnitude of value."""
+    a = abs(Fraction(value))
+    if a == 0:
+        return Fraction(0)
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    if Fraction(2) ** e > a:
+        e -= 1
+    return Fraction(2) ** (e - 39)
+
+
+def near_half(factor, coordinate, centre):
+    """Whether factor * coordinate + centre lies within one Float48 step of a half."""
+    product = factor * coordinate
+    value = product + centre
+    nearest_half = Fraction(math.floor(value)) + Fraction(1, 2)
+    return abs(value - nearest_half) <= max(float48_step(product), float48_step(value))
+
+
+def turned(table, dot, angles):
     az, ay, ax = angles
     sz, cz = table[az]
     sy_, cy = table[ay]
     sx_, cx = table[ax]
+    x, y, z = dot
+    u = to_s16(trunc_div(cz * x - sz * y, 1024))
+    v = to_s16(trunc_div(cz * y + sz * x, 1024))
+    w = to_s16(trunc_div(cy * z - sy_ * u, 1024))
+    big_x = to_s16(trunc_div(cy * u + sy_ * z, 1024))
+    depth = to_s16(trunc_div(cx * v - sx_ * w, 1024))
+    big_y = to_s16(trunc_div(sx_ * v + cx * w, 1024))
+    return big_x, big_y, depth
+
+
+def project(build, table, dots, angles):
     offsets, shades = [], []
-    for x, y, z in dots:
-        u = to_s16(trunc_div(cz * x - sz * y, 1024))
-        v = to_s16(trunc_div(cz * y + sz * x, 1024))
-        w = to_s16(trunc_div(cy * z - sy_ * u, 1024))
-        big_x = to_s16(trunc_div(cy * u + sy_ * z, 1024))
-        depth = to_s16(trunc_div(cx * v - sx_ * w, 1024))
-        big_y = to_s16(trunc_div(sx_ * v + cx * w, 1024))
+    for dot in dots:
+        big_x, big_y, depth = turned(table, dot, angles)
         shades.append((255 - trunc_div(to_s16(depth + 200), 7)) & 0xFF)
         depth = to_s16(depth + DEPTH_OFFSET)
         factor = perspective(build, depth)
@@ -133,6 +162,32 @@ def project(build, table, dots, angles):
     return offsets, shades
 
 
+def projection_angles(n):
+    """The angles of the n-th projection of the loop, counting from 1."""
+    return ((2 * (n - 1)) % 720, (n - 1) % 720, (2 * (n - 1)) % 720)
+
+
+def check_builds_differ_only_near_halves(clock, count):
+    table = trig_table()
+    dots = make_dots(clock, LAST_DOT)
+    differing = 0
+    for n in range(1, count + 1):
+        angles = projection_angles(n)
+        x87 = project("x87", table, dots, angles)[0]
+        float48 = project("float48", table, dots, angles)[0]
+        for i, dot in enumerate(dots):
+            if x87[i] == float48[i]:
+                continue
+            differing += 1
+            big_x, big_y, depth = turned(table, dot, angles)
+            factor = perspective("x87", to_s16(depth + DEPTH_OFFSET))
+            if not (near_half(factor, big_x, 160) or near_half(factor, big_y, 100)):
+                print(f"frame {n}: dot {i} {dot} lies apart in the two builds, far from a half")
+                return False
+    print(f"{differing} dot placements differ between the builds, each at a half pixel")
+    return True
+
+
 def frames(build, clock, count):
     """Yields the frame memory after each frame's draw pass."""
     table = trig_table()
@@ -141,7 +196,7 @@ def frames(build, clock, count):
     pages = [None, project(build, table, dots, (0, 0, 0))]
     for n in range(1, count + 1):
         page = (n - 1) % 2
-        angles = ((2 * (n - 1)) % 720, (n - 1) % 720, (2 * (n - 1)) % 720)
+        angles = projection_angles(n)
         pages[page] = project(build, table, dots, angles)
         for offset in pages[1 - page][0]:
             if offset:
@@ -208,23 +263,38 @@ def grey_palette():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", choices=("x87", "float48"), required=True)
+    parser.add_argument("--build", choices=("x87", "float48"))
+    parser.add_argument("--compare-builds", action="store_true")
     parser.add_argument("--clock", required=True)
     parser.add_argument("--frames", type=int, required=True)
-    parser.add_argument("directory")
+    parser.add_argument("directories", nargs="+")
     args = parser.parse_args()
     hh, mm, rest = args.clock.split(":")
     ss, cc = rest.split(".")
     clock = (int(hh), int(mm), int(ss), int(cc))
 
-    names = sorted(n for n in os.listdir(args.directory) if n.startswith("frame-"))
-    expected_names = [f"frame-{n:06d}.png" for n in range(1, args.frames + 1)]
+    if args.compare_builds:
+        if len(args.directories) != 2:
+            parser.error("--compare-builds takes the x87 and the float48 capture folders")
+        for build, directory in zip(("x87", "float48"), args.directories):
+            if check_capture(build, clock, args.frames, directory) != 0:
+                return 1
+        return 0 if check_builds_differ_only_near_halves(clock, args.frames) else 1
+    if args.build is None or len(args.directories) != 1:
+        parser.error("give --build and one capture folder")
+    return check_capture(args.build, clock, args.frames, args.directories[0])
+
+
+def check_capture(build, clock, count, directory):
+    """Compares a capture folder with the model's frames; 0 when they match."""
+    names = sorted(n for n in os.listdir(directory) if n.startswith("frame-"))
+    expected_names = [f"frame-{n:06d}.png" for n in range(1, count + 1)]
     if names != expected_names:
-        print(f"expected {args.frames} frames named frame-000001.png on, found {len(names)}")
+        print(f"expected {count} frames named frame-000001.png on, found {len(names)}")
         return 1
     palette = grey_palette()
-    for n, expected in enumerate(frames(args.build, clock, args.frames), start=1):
-        pixels, png_palette = read_png(os.path.join(args.directory, expected_names[n - 1]))
+    for n, expected in enumerate(frames(build, clock, count), start=1):
+        pixels, png_palette = read_png(os.path.join(directory, expected_names[n - 1]))
         if png_palette != palette:
             print(f"frame {n}: palette differs from the grey palette")
             return 1
@@ -234,7 +304,7 @@ def main():
             print(f"frame {n}: {len(differing)} pixels differ; first at column {first % 320}, "
                   f"row {first // 320}: {pixels[first]} instead of {expected[first]}")
             return 1
-    print(f"{args.frames} frames match the model ({args.build}, clock {args.clock})")
+    print(f"{count} frames match the model ({build}, clock {clock})")
     return 0
 
 

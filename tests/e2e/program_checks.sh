@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# End-to-end checks of the host programs, run headless.
+#   program_checks.sh CHECK BIN_DIR [ARGS...]
+set -euo pipefail
+
+check=$1
+bin=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs a program headless with a time limit; sets rc, and leaves stdout and stderr in files.
+run() {
+  local program=$1
+  shift
+  rc=0
+  env DOTCLOUD_DISPLAY=headless "$@" timeout 60 "$bin/$program" >"$work/stdout" 2>"$work/stderr" || rc=$?
+}
+
+frames_in() { find "$1" -maxdepth 1 -name 'frame-*.png' 2>/dev/null | wc -l; }
+
+case $check in
+  matches-model)
+    # The captured frames equal, pixel for pixel, what an independent exact model predicts.
+    program=$1 build=$2 clock=$3 frames=$4
+    run "$program" DOTCLOUD_CLOCK="$clock" DOTCLOUD_KEY_AFTER="$frames" DOTCLOUD_CAPTURE="$work/out"
+    [ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/stderr")"
+    [ ! -s "$work/stdout" ] || fail "unexpected output: $(cat "$work/stdout")"
+    python3 "$here/reference_model.py" --build "$build" --clock "$clock" --frames "$frames" "$work/out"
+    ;;
+
+  builds-differ-only-near-halves)
+    clock=$1 frames=$2
+    run dotcloud87 DOTCLOUD_CLOCK="$clock" DOTCLOUD_KEY_AFTER="$frames" DOTCLOUD_CAPTURE="$work/x87"
+    [ "$rc" -eq 0 ] || fail "dotcloud87 exit code $rc"
+    run dotcloud DOTCLOUD_CLOCK="$clock" DOTCLOUD_KEY_AFTER="$frames" DOTCLOUD_CAPTURE="$work/float48"
+    [ "$rc" -eq 0 ] || fail "dotcloud exit code $rc"
+    python3 "$here/reference_model.py" --compare-builds --clock "$clock" --frames "$frames" \
+      "$work/x87" "$work/float48"
+    ;;
+
+  key-before-start)
+    # A key waiting before start-up: exactly one pass of two frames, then exit 0.
+    for program in dotcloud87 dotcloud; do
+      run "$program" DOTCLOUD_KEY_AFTER=0 DOTCLOUD_CAPTURE="$work/$program"
+      [ "$rc" -eq 0 ] || fail "$program: exit code $rc"
+      [ "$(frames_in "$work/$program")" -eq 2 ] || fail "$program: $(frames_in "$work/$program") frames"
+    done
+    ;;
+
+  ctrl-break)
+    # A break after the 10th retrace ends the pass under way: 10 frames, "^C" CR LF, exit 255.
+    for program in dotcloud87 dotcloud; do
+      run "$program" DOTCLOUD_BREAK_AFTER=10 DOTCLOUD_CAPTURE="$work/$program"
+      [ "$rc" -eq 255 ] || fail "$program: exit code $rc"
+      [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] ||
+        fail "$program printed: $(od -An -c "$work/stdout")"
+      [ "$(frames_in "$work/$program")" -eq 10 ] || fail "$program: $(frames_in "$work/$program") frames"
+    done
+    ;;
+
+  sigint-is-ctrl-break)
+    # SIGINT from the terminal counts as Ctrl-Break; the headless loop keeps running until then.
+    DOTCLOUD_DISPLAY=headless "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    sleep 0.5
+    kill -INT "$pid"
+    rc=0
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 255 ] || fail "exit code $rc"
+    [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
+    ;;
+
+  bad-settings)
+    # Each malformed value: one line on standard error, exit 1, and no capture left behind.
+    touch "$work/a-file"
+    mkdir "$work/read-only" && chmod 555 "$work/read-only"
+    while IFS='|' read -r name value; do
+      [ -n "$name" ] || continue
+      for program in dotcloud87 dotcloud; do
+        run "$program" "$name=$value" DOTCLOUD_CAPTURE="${capture:-$work/capture}"
+        [ "$rc" -eq 1 ] || fail "$program $name=$value: exit code $rc"
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$program $name=$value: $(cat "$work/stderr")"
+        grep -q "$name" "$work/stderr" || fail "$program $name=$value: $(cat "$work/stderr")"
+        [ ! -e "$work/capture" ] || fail "$program $name=$value left a capture folder"
+      done
+    done <<CASES
+DOTCLOUD_CLOCK|25:00:00.00
+DOTCLOUD_CLOCK|12:60:00.00
+DOTCLOUD_CLOCK|12:34:56
+DOTCLOUD_CLOCK|1:02:03.04
+DOTCLOUD_KEY_AFTER|-3
+DOTCLOUD_KEY_AFTER|abc
+DOTCLOUD_KEY_AFTER|
+DOTCLOUD_BREAK_AFTER|1e3
+DOTCLOUD_DISPLAY|vga
+CASES
+    if [ "$(id -u)" -ne 0 ]; then
+      unwritable=("$work/read-only" "$work/read-only/sub")
+    else
+      unwritable=()
+    fi
+    for capture in "$work/a-file" "$work/missing/sub" "${unwritable[@]}"; do
+      run dotcloud87 DOTCLOUD_KEY_AFTER=2 DOTCLOUD_CAPTURE="$capture"
+      [ "$rc" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: exit code $rc"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
+    done
+    [ ! -e "$work/missing" ] || fail "a capture folder's parents were created"
+    ;;
+
+  coprocessor-variable)
+    # 87 decides for dotcloud87 by its first character; dotcloud ignores it.
+    while IFS='|' read -r program value expected; do
+      [ -n "$program" ] || continue
+      rm -rf "$work/out"
+      run "$program" 87="$value" DOTCLOUD_KEY_AFTER=0 DOTCLOUD_CAPTURE="$work/out"
+      [ "$rc" -eq "$expected" ] || fail "$program with 87=$value: exit code $rc, not $expected"
+      if [ "$expected" -eq 255 ]; then
+        [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = 'Numericco-processorrequired\r\n' ] ||
+          fail "$program with 87=$value printed: $(cat "$work/stdout")"
+        [ ! -e "$work/out" ] || fail "$program with 87=$value wrote a capture"
+        [ ! -s "$work/stderr" ] || fail "$program with 87=$value: $(cat "$work/stderr")"
+      else
+        [ "$(frames_in "$work/out")" -eq 2 ] || fail "$program with 87=$value did not run"
+      fi
+    done <<CASES
+dotcloud87|N|255
+dotcloud87||255
+dotcloud87|no|255
+dotcloud87| Y|255
+dotcloud87|y|0
+dotcloud87|Yes|0
+dotcloud87|yikes|0
+dotcloud|N|0
+CASES
+    # Only a string that begins with "87=" is the variable.
+    for decoy in X87=N 870=N; do
+      rc=0
+      env -i "$decoy" 87=y DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=0 "$bin/dotcloud87" \
+        >"$work/stdout" || rc=$?
+      [ "$rc" -eq 0 ] || fail "$decoy was taken for 87 (exit code $rc)"
+    done
+    ;;
+
+  *)
+    fail "unknown check $check"
+    ;;
+esac
+echo "ok: $check $*"
