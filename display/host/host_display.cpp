@@ -89,10 +89,10 @@ void InstallSignals() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
-std::unique_ptr<Presenter> MakePresenter(PresenterKind kind, std::string& error) {
-  switch (kind) {
+std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::string& error) {
+  switch (settings.presenter) {
     case PresenterKind::Headless:
-      return MakeHeadlessPresenter();
+      return MakeHeadlessPresenter(settings.pacedHeadless);
     case PresenterKind::Window: {
       std::string whyNot;
       auto window = MakeWindowPresenter(whyNot);
@@ -135,7 +135,7 @@ bool OpenHostDisplay(const HostSettings& settings, const std::string& programNam
     }
     display.capture.emplace(settings.captureDirectory);
   }
-  display.presenter = MakePresenter(settings.presenter, error);
+  display.presenter = MakePresenter(settings, error);
   if (!display.presenter) {
     return false;
   }
@@ -169,7 +169,7 @@ void EndHostProgram(int exitCode) {
   std::exit(exitCode);
 }
 
-const Machine& HostMachine() {
+Machine& HostMachine() {
   return display.machine;
 }
 uint64_t HostRetraceCount() {

@@ -20,7 +20,7 @@ void CloseHostDisplay();
 // Restores everything and ends the process.
 [[noreturn]] void EndHostProgram(int exitCode);
 
-const Machine& HostMachine();
+Machine& HostMachine();
 uint64_t HostRetraceCount();
 
 }  // namespace host

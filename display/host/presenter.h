@@ -26,7 +26,8 @@ class Presenter {
   virtual std::string Statistics() const { return {}; }
 };
 
-std::unique_ptr<Presenter> MakeHeadlessPresenter();
+// Paced: retraces at the VGA's rate instead of as soon as they are waited for.
+std::unique_ptr<Presenter> MakeHeadlessPresenter(bool paced);
 // Null with the reason filled in when no window can be opened.
 std::unique_ptr<Presenter> MakeWindowPresenter(std::string& whyNot);
 

@@ -1,6 +1,7 @@
 #include "display/host/retrace_schedule.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 namespace host {
@@ -26,6 +27,42 @@ uint64_t RetraceSchedule::NextAfter(int64_t nowNanos) const {
     ++n;
   }
   return n;
+}
+
+void PacingStatistics::Record(uint64_t retrace, int64_t due, int64_t returnedAt) {
+  if (frames_ > 0) {
+    const int64_t interval = returnedAt - lastReturn_;
+    if (interval > worstInterval_) {
+      worstInterval_ = interval;
+    }
+  } else {
+    firstReturn_ = returnedAt;
+  }
+  if (returnedAt - due > LateNanos || (frames_ > 0 && retrace != lastRetrace_ + 1)) {
+    ++late_;
+  }
+  ++frames_;
+  lastRetrace_ = retrace;
+  lastReturn_ = returnedAt;
+}
+
+double PacingStatistics::MeanIntervalMillis() const {
+  if (frames_ < 2) {
+    return 0.0;
+  }
+  return static_cast<double>(lastReturn_ - firstReturn_) / 1e6 / static_cast<double>(frames_ - 1);
+}
+
+std::string PacingStatistics::Summary() const {
+  const double period = 1e3 * 1796.0 / 125875.0;
+  const double mean = MeanIntervalMillis();
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "frames shown %llu, late %llu; interval mean %.3f ms, worst %.3f ms, against "
+                "%.3f ms; %.3f frames per second",
+                static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(late_),
+                mean, WorstIntervalMillis(), period, mean > 0 ? 1e3 / mean : 0.0);
+  return line;
 }
 
 int64_t MonotonicNanos() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -22,6 +23,29 @@ class RetraceSchedule {
 
  private:
   int64_t start_;
+};
+
+// How well the retrace waits kept the schedule: a frame is late when its wait returned more
+// than LateNanos after the retrace began, or when retraces were missed before it.
+class PacingStatistics {
+ public:
+  static constexpr int64_t LateNanos = 2'000'000;
+
+  void Record(uint64_t retrace, int64_t due, int64_t returnedAt);
+  uint64_t Frames() const { return frames_; }
+  uint64_t Late() const { return late_; }
+  double MeanIntervalMillis() const;
+  double WorstIntervalMillis() const { return static_cast<double>(worstInterval_) / 1e6; }
+  // One line for standard error.
+  std::string Summary() const;
+
+ private:
+  uint64_t frames_ = 0;
+  uint64_t late_ = 0;
+  uint64_t lastRetrace_ = 0;
+  int64_t firstReturn_ = 0;
+  int64_t lastReturn_ = 0;
+  int64_t worstInterval_ = 0;
 };
 
 // CLOCK_MONOTONIC in nanoseconds.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "display/host/presenter.h"
 #include "display/host/retrace_schedule.h"
@@ -139,7 +140,12 @@ class WindowPresenter final : public Presenter {
       // Wake at least every 4 ms so input is read while waiting for a slow retrace.
       SleepUntil(std::min(due, now + 4'000'000));
     }
+    statistics_.Record(next, due, MonotonicNanos());
     lastRetrace_ = next;
+  }
+
+  std::string Statistics() const override {
+    return statistics_.Summary() + "; presented " + std::to_string(presented_);
   }
 
   void PollInput(Machine& machine) override {
@@ -245,6 +251,7 @@ class WindowPresenter final : public Presenter {
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
     lastPresent_ = MonotonicNanos();
+    ++presented_;
   }
 
   bool sdlStarted_ = false;
@@ -256,6 +263,8 @@ class WindowPresenter final : public Presenter {
   int64_t lastPresent_ = 0;
   RetraceSchedule schedule_;
   uint64_t lastRetrace_ = 0;
+  PacingStatistics statistics_;
+  uint64_t presented_ = 0;
 };
 
 }  // namespace
