@@ -145,7 +145,13 @@ class WindowPresenter final : public Presenter {
   }
 
   std::string Statistics() const override {
-    return statistics_.Summary() + "; presented " + std::to_string(presented_);
+    char presents[80];
+    std::snprintf(presents, sizeof presents, "; presented %llu, %.3f ms each",
+                  static_cast<unsigned long long>(presented_),
+                  presented_ > 0
+                      ? static_cast<double>(presentNanos_) / 1e6 / static_cast<double>(presented_)
+                      : 0.0);
+    return statistics_.Summary() + presents;
   }
 
   void PollInput(Machine& machine) override {
@@ -205,6 +211,7 @@ class WindowPresenter final : public Presenter {
     RefreshRate();
   }
 
+  // The monitor's refresh period: what the display mode says, else what the presents show.
   void RefreshRate() {
     SDL_DisplayMode mode{};
     refreshNanos_ = 0;
@@ -213,18 +220,39 @@ class WindowPresenter final : public Presenter {
     }
   }
 
+  // A present that had to wait returned at a refresh; the shortest gap between two such returns
+  // is the refresh period, when the display mode did not say.
+  void NoteRefresh(int64_t started, int64_t returned) {
+    constexpr int64_t Waited = 1'000'000;
+    constexpr int64_t Shortest = 4'000'000, Longest = 50'000'000;
+    if (!vsync_ || returned - started < Waited) {
+      return;
+    }
+    const int64_t gap = returned - lastRefresh_;
+    if (lastRefresh_ != 0 && gap >= Shortest && gap <= Longest &&
+        (measuredRefresh_ == 0 || gap < measuredRefresh_)) {
+      measuredRefresh_ = gap;
+    }
+    lastRefresh_ = returned;
+  }
+
   // A vsynced present blocks until the monitor's next refresh. Skip this frame when that would
-  // fall after the next retrace: a newer frame will be ready for that refresh.
+  // fall after the next retrace: a newer frame will be ready for that refresh, and the retraces
+  // keep their schedule.
   bool ShouldPresentBefore(int64_t due) const {
-    if (!vsync_ || refreshNanos_ == 0 || lastPresent_ == 0) {
+    const int64_t period = refreshNanos_ != 0 ? refreshNanos_ : measuredRefresh_;
+    if (!vsync_ || period == 0 || lastRefresh_ == 0) {
       return true;
     }
     const int64_t now = MonotonicNanos();
-    const int64_t periods = (now - lastPresent_ + refreshNanos_ - 1) / refreshNanos_;
-    return lastPresent_ + periods * refreshNanos_ <= due;
+    // A refresh lands a little late now and then; keep a margin before the retrace.
+    constexpr int64_t Margin = 1'000'000;
+    const int64_t periods = (now - lastRefresh_ + period - 1) / period;
+    return lastRefresh_ + periods * period + Margin <= due;
   }
 
   void Present(const Machine& machine) {
+    const int64_t started = MonotonicNanos();
     std::array<uint32_t, DacEntries> colours{};
     for (int i = 0; i < DacEntries; ++i) {
       const auto& rgb = machine.dac.Entry(i);
@@ -250,7 +278,9 @@ class WindowPresenter final : public Presenter {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
-    lastPresent_ = MonotonicNanos();
+    const int64_t returned = MonotonicNanos();
+    NoteRefresh(started, returned);
+    presentNanos_ += returned - started;
     ++presented_;
   }
 
@@ -260,11 +290,13 @@ class WindowPresenter final : public Presenter {
   SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
   int64_t refreshNanos_ = 0;
-  int64_t lastPresent_ = 0;
+  int64_t measuredRefresh_ = 0;
+  int64_t lastRefresh_ = 0;
   RetraceSchedule schedule_;
   uint64_t lastRetrace_ = 0;
   PacingStatistics statistics_;
   uint64_t presented_ = 0;
+  int64_t presentNanos_ = 0;
 };
 
 }  // namespace

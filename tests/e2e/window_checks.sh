@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The window presenter under a virtual X server: the cloud at 4:3, Alt+Enter toggles
+# fullscreen without ending the demo, a key ends it with exit code 0.
+#   window_checks.sh BIN_DIR
+set -euo pipefail
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || {
+    echo "SKIP: $tool is not installed"
+    exit 77
+  }
+done
+work=$(mktemp -d)
+server=
+demo=
+cleanup() {
+  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && cat "$work/stderr" >&2
+  exit 1
+}
+
+# Let the server pick a free display number and tell us.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+DOTCLOUD_DISPLAY=window DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+demo=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1) ||
+  fail "no window appeared"
+sleep 1
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+import -window "$window" -depth 8 "rgb:$work/shot.rgb"
+python3 "$here/window_picture_check.py" "${geometry%x*}" "${geometry#*x}" "$work/shot.rgb" ||
+  fail "the window does not show the cloud at 4:3"
+
+xdotool windowfocus --sync "$window"
+xdotool key alt+Return
+sleep 1
+kill -0 "$demo" 2>/dev/null || fail "Alt+Enter ended the demo"
+xdotool key space
+rc=0
+for _ in $(seq 50); do
+  kill -0 "$demo" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$demo" || rc=$?
+demo=
+[ "$rc" -eq 0 ] || fail "exit code $rc after a key"
+grep -q '^frames shown' "$work/stderr" || fail "no statistics line"
+echo "ok: window"
