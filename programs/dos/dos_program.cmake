@@ -1,0 +1,23 @@
+# dotcloud_add_com(TARGET NAME <8.3 name without .COM> SOURCES ... LIBRARIES ...)
+#
+# Links a .COM program: the start-up code first, the linker script placing everything at 100h,
+# an ELF kept beside it for disassembly, and the flat file objcopy makes from it in the tree's
+# com/ folder, which the DOSBox tests mount.
+set(DOTCLOUD_COM_DIR ${PROJECT_BINARY_DIR}/com CACHE INTERNAL "")
+set(DOTCLOUD_COM_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/com.ld CACHE INTERNAL "")
+set(DOTCLOUD_COM_START ${CMAKE_CURRENT_LIST_DIR}/com_start.S CACHE INTERNAL "")
+
+function(dotcloud_add_com target)
+  cmake_parse_arguments(PARSE_ARGV 1 COM "" "NAME" "SOURCES;LIBRARIES")
+  add_executable(${target} ${DOTCLOUD_COM_START} ${COM_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${COM_LIBRARIES})
+  target_link_options(${target} PRIVATE -T ${DOTCLOUD_COM_SCRIPT}
+                      -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${COM_NAME}.map)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${COM_NAME} SUFFIX .elf
+                                             LINK_DEPENDS ${DOTCLOUD_COM_SCRIPT})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOTCLOUD_COM_DIR}
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${DOTCLOUD_COM_DIR}/${COM_NAME}.COM
+    VERBATIM)
+endfunction()
