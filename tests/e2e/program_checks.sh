@@ -148,6 +148,23 @@ CASES
     done
     ;;
 
+  paced-headless)
+    # Paced like the window, 350 retraces keep the absolute schedule: the mean interval is the
+    # VGA's 14.268 ms to within 0.1%, and the run takes 350 periods, not more.
+    started=$(date +%s%N)
+    run dotcloud87 DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_STATS=1 DOTCLOUD_KEY_AFTER=350
+    elapsed=$(($(date +%s%N) - started))
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    line=$(grep '^frames shown' "$work/stderr") || fail "no statistics: $(cat "$work/stderr")"
+    read -r shown late mean < <(sed -E 's/frames shown ([0-9]+), late ([0-9]+); interval mean ([0-9.]+) ms.*/\1 \2 \3/' <<<"$line")
+    [ "$shown" -eq 350 ] || fail "$line"
+    awk -v m="$mean" 'BEGIN { exit !(m > 14.254 && m < 14.282) }' || fail "drifted: $line"
+    [ "$late" -le 35 ] || fail "too many late frames: $line"
+    # 350 periods are 4.994 s; allow start-up and a loaded machine, but not a drifting schedule.
+    [ "$elapsed" -lt 5400000000 ] || fail "took $((elapsed / 1000000)) ms: $line"
+    [ "$elapsed" -gt 4900000000 ] || fail "too fast: $((elapsed / 1000000)) ms"
+    ;;
+
   *)
     fail "unknown check $check"
     ;;
