@@ -81,12 +81,16 @@ TEST_F(ProjectionEdgeTest, ClipsToColumns1To319AndRows1To199) {
     Dot dot;
     uint16_t offset;
   };
-  // y = 80 makes the factor exactly 1: column 160 + x, row 100 + z.
   const Border borders[] = {
+      {{-99, -33, -62}, 1 * 320 + 1},    // column 1, row 1: the first drawable pixel
+      {{64, -99, 40}, 199 * 320 + 319},  // the last one
+      {{-100, -33, -62}, NoPixel},       // column 0
+      {{64, -100, -39}, NoPixel},        // column 320
+      {{-100, -31, -63}, NoPixel},       // row 0
+      {{-100, -31, 63}, NoPixel},        // row 200
+      // y = 80 makes the factor exactly 1: column 160 + x, row 100 + z.
       {{-99, 80, -99}, 1 * 320 + 61},
-      {{-100, 80, 0}, 100 * 320 + 60},
       {{99, 80, 99}, 199 * 320 + 259},
-      {{0, 80, -100}, 0},
   };
   for (const Border& border : borders) {
     Project(0, 0, 0, border.dot, 0);
