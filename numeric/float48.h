@@ -77,9 +77,15 @@ FLOAT48_HOT Float48 FromBits(uint64_t w) {
   return x;
 }
 
-// The significand with its leading one: [2^39, 2^40).
+// The significand with its leading one, [2^39, 2^40): the leading one lands on the sign bit.
 FLOAT48_HOT uint64_t Significand(uint64_t w) {
-  return ((w >> 8) & kFractionMask) | kHidden;
+  return (w >> 8) | kHidden;
+}
+
+// Exponent, then fraction: ordered as the magnitudes are.
+FLOAT48_HOT uint64_t MagnitudeKey(uint64_t w) {
+  const uint64_t magnitude = w & ~kSignBit;
+  return (magnitude >> 8) | (magnitude << 56);
 }
 
 inline uint64_t PackOutOfRange(uint64_t sign, int exponent) {
@@ -100,6 +106,17 @@ FLOAT48_HOT uint64_t Pack(uint64_t sign, int exponent, uint64_t t) {
     return PackOutOfRange(sign, exponent);
   }
   return sign | ((significand << 8) & (kFractionMask << 8)) | static_cast<uint64_t>(biased);
+}
+
+// The same for v given as n = floor(v / 2^k) with n in [2^63, 2^64), for any k: adding half an
+// ulp (2^23) wraps past 2^64 exactly when the significand rounds up to 2^40.
+FLOAT48_HOT uint64_t PackNormalized(uint64_t sign, int exponent, uint64_t n) {
+  const uint64_t rounded = n + (uint64_t{1} << 23);
+  const int biased = exponent + (rounded < n ? 1 : 0);
+  if (static_cast<unsigned>(biased - 1) >= 255u) {
+    return PackOutOfRange(sign, exponent);
+  }
+  return sign | ((rounded >> 16) & (kFractionMask << 8)) | static_cast<uint64_t>(biased);
 }
 
 // Reciprocals 2^16 / y at the middle of each 1/1024 step of y in [1, 2), to seed Newton's method.
@@ -151,30 +168,40 @@ FLOAT48_HOT Float48 Float48FromInt(int16_t value) {
 
 FLOAT48_HOT Float48 Float48Add(Float48 a, Float48 b) {
   using namespace float48_internal;
-  uint64_t wa = Bits(a);
-  uint64_t wb = Bits(b);
-  // Order by magnitude: the key compares exponents, then fractions.
-  const uint64_t ka = ((wa & 0xFF) << 39) | ((wa >> 8) & kFractionMask);
-  const uint64_t kb = ((wb & 0xFF) << 39) | ((wb >> 8) & kFractionMask);
-  const uint64_t larger = ka < kb ? wb : wa;
-  const uint64_t smaller = ka < kb ? wa : wb;
+  const uint64_t wa = Bits(a);
+  const uint64_t wb = Bits(b);
+  const bool swap = MagnitudeKey(wa) < MagnitudeKey(wb);
+  const uint64_t larger = swap ? wb : wa;
+  const uint64_t smaller = swap ? wa : wb;
   const int el = static_cast<int>(larger & 0xFF);
   const int es = static_cast<int>(smaller & 0xFF);
   if (es == 0) {
     return FromBits(el == 0 ? 0 : larger);
   }
-  // 23 spare bits below the significands; the smaller one's bits shifted out beyond them are
-  // folded into the lowest bit, which keeps the rounding of both sum and difference exact.
-  const uint64_t ml = Significand(larger) << 23;
-  const uint64_t ms = Significand(smaller) << 23;
-  const int shift = el - es < 63 ? el - es : 63;
-  const uint64_t aligned = (ms >> shift) | ((ms & ((uint64_t{1} << shift) - 1)) != 0 ? 1 : 0);
-  const uint64_t sum = ((larger ^ smaller) & kSignBit) != 0 ? ml - aligned : ml + aligned;
-  if (sum == 0) {
-    return FromBits(0);
+  // Significands 23 places up, the smaller one negated for a difference, then shifted right
+  // arithmetically: that gives floor(smaller) for a sum and -ceil(smaller) for a difference, so
+  // the total is the exact total rounded down, which is all rounding to nearest needs.
+  const bool subtract = ((wa ^ wb) & kSignBit) != 0;
+  const uint64_t sa = Significand(wa) << 23;
+  const uint64_t sb = Significand(wb) << 23;
+  const int64_t ta = static_cast<int64_t>(subtract ? 0 - sa : sa);
+  const int64_t tb = static_cast<int64_t>(subtract ? 0 - sb : sb);
+  const int gap = el - es < 63 ? el - es : 63;
+  const uint64_t sum = (Significand(larger) << 23) + static_cast<uint64_t>((swap ? ta : tb) >> gap);
+  // The sum has its leading one at bit 63 or 62 unless a difference cancelled its top bits; a
+  // bit scan is slow next to a shift, so it is kept for that case.
+  const bool carried = (sum >> 63) != 0;
+  uint64_t n = carried ? sum : sum << 1;
+  int exponent = carried ? el + 1 : el;
+  if ((n >> 63) == 0) {
+    if (n == 0) {
+      return FromBits(0);
+    }
+    const int lz = __builtin_clzll(n);
+    n <<= lz;
+    exponent -= lz;
   }
-  const int lz = __builtin_clzll(sum);
-  return FromBits(Pack(larger & kSignBit, el + 1 - lz, (sum << lz) >> 23));
+  return FromBits(PackNormalized(larger & kSignBit, exponent, n));
 }
 
 FLOAT48_HOT Float48 Float48Multiply(Float48 a, Float48 b) {
@@ -190,8 +217,9 @@ FLOAT48_HOT Float48 Float48Multiply(Float48 a, Float48 b) {
   const uint64_t mb = Significand(wb);
   // floor(ma * mb / 2^20) exactly, in [2^58, 2^60), from two products that fit 64 bits.
   const uint64_t p = ma * (mb >> 20) + ((ma * (mb & 0xFFFFF)) >> 20);
-  const int top = static_cast<int>(p >> 59);
-  return FromBits(Pack((wa ^ wb) & kSignBit, ea + eb - 129 + top, p >> (18 + top)));
+  const bool top = (p >> 59) != 0;
+  return FromBits(
+      PackNormalized((wa ^ wb) & kSignBit, ea + eb - 129 + (top ? 1 : 0), top ? p << 4 : p << 5));
 }
 
 FLOAT48_HOT Float48 Float48Divide(Float48 a, Float48 b) {
