@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ class MismatchLog {
   uint64_t checked_ = 0;
   uint64_t mismatches_ = 0;
 };
+
+// Names the parameter in test listings and failure messages.
+void PrintTo(const BinaryOperation& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class Float48Operation : public testing::TestWithParam<BinaryOperation> {};
 

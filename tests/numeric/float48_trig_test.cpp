@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "numeric/float48.h"
@@ -36,6 +38,11 @@ long double Cosl(long double x) {
 }
 
 const TrigFunction kFunctions[] = {{"Sin", Float48Sin, Sinl}, {"Cos", Float48Cos, Cosl}};
+
+// Names the parameter in test listings and failure messages.
+void PrintTo(const TrigFunction& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class Float48Trig : public testing::TestWithParam<TrigFunction> {
  protected:
