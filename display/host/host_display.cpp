@@ -101,17 +101,32 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       }
       return window;
     }
-    case PresenterKind::Terminal:
-      error = "the terminal presenter is not available in this build";
-      return nullptr;
+    case PresenterKind::Terminal: {
+      std::string whyNot;
+      auto terminal = MakeTerminalPresenter(whyNot);
+      if (!terminal) {
+        error = "cannot show the dots in the terminal (" + whyNot + ")";
+      }
+      return terminal;
+    }
     case PresenterKind::Automatic: {
       std::string whyNot;
       auto window = MakeWindowPresenter(whyNot);
-      if (!window) {
-        error = "cannot open a window (" + whyNot +
-                "); set DOTCLOUD_DISPLAY=headless to run without one";
+      if (window) {
+        return window;
       }
-      return window;
+      error = "cannot open a window (" + whyNot + ")";
+      // Over SSH or on a console the terminal is the screen there is.
+      if (isatty(STDOUT_FILENO) != 0) {
+        std::string terminalWhyNot;
+        auto terminal = MakeTerminalPresenter(terminalWhyNot);
+        if (terminal) {
+          return terminal;
+        }
+        error += " nor use the terminal (" + terminalWhyNot + ")";
+      }
+      error += "; set DOTCLOUD_DISPLAY=headless to run without one";
+      return nullptr;
     }
   }
   return nullptr;

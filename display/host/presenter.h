@@ -30,5 +30,7 @@ class Presenter {
 std::unique_ptr<Presenter> MakeHeadlessPresenter(bool paced);
 // Null with the reason filled in when no window can be opened.
 std::unique_ptr<Presenter> MakeWindowPresenter(std::string& whyNot);
+// Null with the reason filled in when standard input and output are not one terminal.
+std::unique_ptr<Presenter> MakeTerminalPresenter(std::string& whyNot);
 
 }  // namespace host

@@ -1,0 +1,80 @@
+// The mode 13h frame as terminal character cells in 24-bit colour, and the escape sequences
+// that bring a terminal from the cells it shows to the cells wanted.
+//
+// Every cell is a half block: its upper half one colour, its lower half another. At scale 1 a
+// half is one pixel, so 320x100 cells show the frame exactly. A terminal too small for that gets
+// a coarser scale, where each half stands for a square of scale x scale pixels and shows the
+// brightest of them: a lit pixel can never vanish behind the black around it, and a dot on its
+// own keeps its own grey. Half blocks rather than braille 2x4 cells, because a braille cell has
+// a single colour for its eight dots, so two dots of different depth in one cell would share a
+// grey, while ▀ and ▄ are in every console font, the Linux console's included, and braille is not.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/host/machine.h"
+
+namespace host {
+
+// 0xRRGGBB.
+using Rgb = uint32_t;
+using Colours = std::array<Rgb, DacEntries>;
+
+// What each colour index looks like through the DAC, each component widened to 8 bits.
+Colours ColoursOf(const Dac& dac);
+
+// Beyond this a picture would be 40x13 cells, too coarse to be worth showing.
+constexpr int CoarsestScale = 8;
+
+// Cells taken by the picture at a scale.
+constexpr int PictureColumns(int scale) {
+  return (FrameWidth + scale - 1) / scale;
+}
+constexpr int PictureRows(int scale) {
+  return (FrameHeight + 2 * scale - 1) / (2 * scale);
+}
+
+struct CellLayout {
+  int scale = 1;
+  int columns = 0;  // of the picture
+  int rows = 0;
+  int left = 0;  // the picture's first column and row on the terminal, counted from 0
+  int top = 0;
+  bool operator==(const CellLayout&) const = default;
+};
+
+// The finest scale at which the picture fits the terminal, centred; none when even the
+// coarsest does not fit.
+std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows);
+
+struct Cell {
+  Rgb upper = 0;
+  Rgb lower = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// The cells of the frame at a scale, row by row: PictureColumns x PictureRows of them.
+void MapFrame(const uint8_t* frame, const Colours& colours, int scale, std::vector<Cell>& cells);
+
+// What the terminal shows of the picture, so that only the cells that change are sent.
+class CellScreen {
+ public:
+  // The terminal shows nothing known: the next update sends every cell.
+  void Forget(const CellLayout& layout);
+  const CellLayout& Layout() const { return layout_; }
+  // Appends to out the cursor moves, colours and characters that turn what is shown into
+  // wanted, which then is what is shown. Assumes nothing about the cursor or the colours
+  // the terminal has beforehand.
+  void Update(const std::vector<Cell>& wanted, std::string& out);
+
+ private:
+  CellLayout layout_;
+  std::vector<Cell> shown_;
+  bool known_ = false;
+};
+
+}  // namespace host

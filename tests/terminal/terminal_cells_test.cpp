@@ -1,0 +1,311 @@
+#include "display/host/terminal_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr Rgb Black = 0;
+
+Colours GreyColours() {
+  Dac dac;
+  for (int i = 0; i < DacEntries; ++i) {
+    const auto level = static_cast<uint8_t>(i);
+    dac.Load(i, level, level, level);
+  }
+  return ColoursOf(dac);
+}
+
+// The colour a cell half shows at a scale, for a frame held as colour indices.
+Rgb HalfAt(const std::vector<Cell>& cells, int scale, int column, int half) {
+  const Cell& cell = cells[static_cast<size_t>(half / 2) * PictureColumns(scale) + column];
+  return half % 2 == 0 ? cell.upper : cell.lower;
+}
+
+// Just enough of a terminal to see what the cell updates draw: absolute and forward cursor
+// moves, 24-bit colours, and the three characters the cells are drawn with. Anything else is a
+// failure, as is drawing outside the screen.
+class Terminal {
+ public:
+  Terminal(int columns, int rows)
+      : columns_(columns), rows_(rows), glyphs_(static_cast<size_t>(columns) * rows) {}
+
+  // Leaves the cursor and colours somewhere arbitrary, as other output would.
+  void Disturb(std::mt19937& random) {
+    row_ = static_cast<int>(random() % rows_);
+    column_ = static_cast<int>(random() % columns_);
+    foreground_ = random() & 0xFFFFFF;
+    background_ = random() & 0xFFFFFF;
+  }
+
+  testing::AssertionResult Apply(const std::string& bytes) {
+    written_ = 0;
+    size_t at = 0;
+    while (at < bytes.size()) {
+      if (bytes[at] == '\x1b') {
+        const size_t end = bytes.find_first_of("HCm", at);
+        if (at + 1 >= bytes.size() || bytes[at + 1] != '[' || end == std::string::npos) {
+          return testing::AssertionFailure() << "unexpected escape at byte " << at;
+        }
+        std::vector<int> numbers;
+        std::string number;
+        for (size_t i = at + 2; i < end; ++i) {
+          const char c = bytes[i];
+          if (c == ';') {
+            numbers.push_back(number.empty() ? 0 : std::stoi(number));
+            number.clear();
+          } else if (c >= '0' && c <= '9') {
+            number += c;
+          } else {
+            return testing::AssertionFailure() << "unexpected '" << c << "' at byte " << i;
+          }
+        }
+        numbers.push_back(number.empty() ? 0 : std::stoi(number));
+        const char final = bytes[end];
+        at = end + 1;
+        if (final == 'H') {
+          if (numbers.size() != 2) {
+            return testing::AssertionFailure() << "cursor position without row and column";
+          }
+          row_ = numbers[0] - 1;
+          column_ = numbers[1] - 1;
+        } else if (final == 'C') {
+          column_ += numbers[0];
+        } else if (!SetColours(numbers)) {
+          return testing::AssertionFailure() << "colours not understood at byte " << end;
+        }
+        continue;
+      }
+      size_t length = 1;
+      char glyph = bytes[at];
+      if (bytes.compare(at, 3, "\u2580") == 0) {
+        glyph = 'U';
+        length = 3;
+      } else if (bytes.compare(at, 3, "\u2584") == 0) {
+        glyph = 'L';
+        length = 3;
+      } else if (glyph != ' ') {
+        return testing::AssertionFailure() << "unexpected byte " << int{glyph} << " at " << at;
+      }
+      if (row_ < 0 || row_ >= rows_ || column_ < 0 || column_ >= columns_) {
+        return testing::AssertionFailure()
+               << "drawn outside the screen at row " << row_ << " column " << column_;
+      }
+      glyphs_[static_cast<size_t>(row_) * columns_ + column_] = {glyph, foreground_, background_};
+      ++column_;
+      ++written_;
+      at += length;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // The colours a person sees in the upper and lower half of a cell.
+  Cell Seen(int column, int row) const {
+    const Glyph& g = glyphs_[static_cast<size_t>(row) * columns_ + column];
+    switch (g.character) {
+      case 'U':
+        return {g.foreground, g.background};
+      case 'L':
+        return {g.background, g.foreground};
+      default:
+        return {g.background, g.background};
+    }
+  }
+
+  int Written() const { return written_; }
+
+ private:
+  struct Glyph {
+    char character = ' ';
+    Rgb foreground = 0xFFFFFF;
+    Rgb background = 0x123456;  // nothing the picture draws with
+  };
+
+  bool SetColours(const std::vector<int>& numbers) {
+    for (size_t i = 0; i < numbers.size(); i += 5) {
+      if (i + 5 > numbers.size() || (numbers[i] != 38 && numbers[i] != 48) || numbers[i + 1] != 2) {
+        return false;
+      }
+      const Rgb colour =
+          static_cast<Rgb>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
+      (numbers[i] == 38 ? foreground_ : background_) = colour;
+    }
+    return true;
+  }
+
+  int columns_;
+  int rows_;
+  std::vector<Glyph> glyphs_;
+  int row_ = 0;
+  int column_ = 0;
+  Rgb foreground_ = 0xFFFFFF;
+  Rgb background_ = 0;
+  int written_ = 0;
+};
+
+TEST(ColoursOf, WidensEachSixBitComponentSoThatTheTopIsFull) {
+  Dac dac;
+  dac.Load(1, 63, 0, 32);
+  dac.Load(2, 1, 16, 62);
+  const Colours colours = ColoursOf(dac);
+  EXPECT_EQ(colours[0], 0x000000u);
+  EXPECT_EQ(colours[1], 0xFF0082u);
+  EXPECT_EQ(colours[2], 0x0441FBu);
+}
+
+TEST(FitPicture, TakesTheFinestScaleThatFitsAndCentresIt) {
+  const struct {
+    int columns, rows;
+    std::optional<CellLayout> expected;
+  } cases[] = {
+      {320, 100, CellLayout{1, 320, 100, 0, 0}},
+      {330, 110, CellLayout{1, 320, 100, 5, 5}},
+      {319, 200, CellLayout{2, 160, 50, 79, 75}},
+      {400, 99, CellLayout{2, 160, 50, 120, 24}},
+      {160, 50, CellLayout{2, 160, 50, 0, 0}},
+      {120, 40, CellLayout{3, 107, 34, 6, 3}},
+      {80, 25, CellLayout{4, 80, 25, 0, 0}},
+      {80, 24, CellLayout{5, 64, 20, 8, 2}},
+      {40, 13, CellLayout{8, 40, 13, 0, 0}},
+      {39, 100, std::nullopt},
+      {500, 12, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitPicture(c.columns, c.rows), c.expected) << c.columns << "x" << c.rows;
+  }
+}
+
+// Every pixel position at every scale, a pass at a time: each pass lights one pixel in every
+// block, each in a grey of its own, and every half must show exactly its pixel's grey.
+TEST(MapFrame, ShowsEveryLonePixelInItsOwnGreyAtEveryScale) {
+  const Colours colours = GreyColours();
+  std::array<uint8_t, FrameMemoryBytes> frame{};
+  std::vector<Cell> cells;
+  for (int scale = 1; scale <= CoarsestScale; ++scale) {
+    const int columns = PictureColumns(scale);
+    const int halves = 2 * PictureRows(scale);
+    for (int dy = 0; dy < scale; ++dy) {
+      for (int dx = 0; dx < scale; ++dx) {
+        frame.fill(0);
+        std::vector<Rgb> expected(static_cast<size_t>(columns) * halves, Black);
+        for (int half = 0; half < halves; ++half) {
+          for (int column = 0; column < columns; ++column) {
+            const int x = column * scale + dx;
+            const int y = half * scale + dy;
+            if (x >= FrameWidth || y >= FrameHeight) {
+              continue;
+            }
+            const auto colour = static_cast<uint8_t>(1 + (column * 7 + half * 13) % 63);
+            frame[static_cast<size_t>(y) * FrameWidth + x] = colour;
+            expected[static_cast<size_t>(half) * columns + column] = colours[colour];
+          }
+        }
+        MapFrame(frame.data(), colours, scale, cells);
+        ASSERT_EQ(cells.size(), static_cast<size_t>(columns) * PictureRows(scale));
+        for (int half = 0; half < halves; ++half) {
+          for (int column = 0; column < columns; ++column) {
+            ASSERT_EQ(HalfAt(cells, scale, column, half),
+                      expected[static_cast<size_t>(half) * columns + column])
+                << "scale " << scale << ", pixel " << column * scale + dx << ","
+                << half * scale + dy;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Brightness is how a colour looks, not its index: here a low index is a bright green and a
+// high one a dark red, and whichever lies first in the block, the green shows.
+TEST(MapFrame, ShowsTheBrightestPixelOfABlock) {
+  Dac dac;
+  dac.Load(5, 0, 60, 0);
+  dac.Load(200, 40, 0, 0);
+  const Colours colours = ColoursOf(dac);
+  std::array<uint8_t, FrameMemoryBytes> frame{};
+  std::vector<Cell> cells;
+  for (int scale = 2; scale <= CoarsestScale; ++scale) {
+    for (const bool greenFirst : {true, false}) {
+      frame.fill(0);
+      // Both in the block of the upper half of cell (3, 4).
+      const int x = 3 * scale;
+      const int y = 8 * scale;
+      frame[static_cast<size_t>(y) * FrameWidth + x] = greenFirst ? 5 : 200;
+      frame[static_cast<size_t>(y + scale - 1) * FrameWidth + x + scale - 1] = greenFirst ? 200 : 5;
+      MapFrame(frame.data(), colours, scale, cells);
+      EXPECT_EQ(HalfAt(cells, scale, 3, 8), colours[5]) << "scale " << scale;
+      EXPECT_EQ(HalfAt(cells, scale, 3, 9), Black) << "scale " << scale;
+    }
+  }
+}
+
+// Random frames of dots through random layouts: after every update the terminal shows exactly
+// the wanted cells, whatever it was left with before, and only changed cells were drawn.
+TEST(CellScreen, DrawsExactlyTheChangedCells) {
+  std::mt19937 random(12345);
+  const Colours colours = GreyColours();
+  const struct { int columns, rows; } terminals[] = {{320, 100}, {331, 107}, {200, 60}, {80, 24}};
+  for (const auto& size : terminals) {
+    const CellLayout layout = *FitPicture(size.columns, size.rows);
+    Terminal terminal(size.columns, size.rows);
+    CellScreen screen;
+    screen.Forget(layout);
+    std::array<uint8_t, FrameMemoryBytes> frame{};
+    std::vector<Cell> previous;
+    std::vector<Cell> cells;
+    for (int step = 0; step < 40; ++step) {
+      // Move some dots, keep others, as the cloud does; the first update draws everything.
+      for (int dot = 0; dot < 150; ++dot) {
+        frame[random() % FrameBytes] = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 64);
+      }
+      MapFrame(frame.data(), colours, layout.scale, cells);
+      size_t changed = cells.size();
+      if (!previous.empty()) {
+        changed = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+          changed += cells[i] == previous[i] ? 0 : 1;
+        }
+      }
+      std::string out;
+      screen.Update(cells, out);
+      terminal.Disturb(random);
+      ASSERT_TRUE(terminal.Apply(out)) << size.columns << "x" << size.rows << " step " << step;
+      EXPECT_EQ(static_cast<size_t>(terminal.Written()), changed) << "step " << step;
+      for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+          ASSERT_EQ(terminal.Seen(layout.left + column, layout.top + row),
+                    cells[static_cast<size_t>(row) * layout.columns + column])
+              << size.columns << "x" << size.rows << " step " << step << " cell " << column << ","
+              << row;
+        }
+      }
+      previous = cells;
+    }
+    std::string unchanged;
+    screen.Update(cells, unchanged);
+    EXPECT_EQ(unchanged, "") << "nothing changed, nothing sent";
+  }
+}
+
+TEST(CellScreen, SendsEverythingAgainAfterForgetting) {
+  const CellLayout layout = *FitPicture(160, 50);
+  std::vector<Cell> cells(static_cast<size_t>(layout.columns) * layout.rows, Cell{Black, Black});
+  CellScreen screen;
+  screen.Forget(layout);
+  std::string first;
+  screen.Update(cells, first);
+  screen.Forget(layout);
+  Terminal terminal(160, 50);
+  std::string again;
+  screen.Update(cells, again);
+  ASSERT_TRUE(terminal.Apply(again));
+  EXPECT_EQ(terminal.Written(), layout.columns * layout.rows);
+}
+
+}  // namespace
+}  // namespace host
