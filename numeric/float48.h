@@ -41,6 +41,7 @@ inline constexpr Float48 Float48TwoPi = {{0x83, 0x21, 0xA2, 0xDA, 0x0F, 0x49}};
 // Everything stays within what a 386 in 16-bit mode can run without a runtime library: 64-bit
 // adds, shifts and multiplies are open-coded by GCC there, 64-bit division is not, so there is
 // none.
+//
 // Hosted builds inline the hot operations wherever they are used, so a chain of them never
 // round-trips through the six-byte struct in memory; builds for size leave it to the compiler.
 #if defined(__OPTIMIZE_SIZE__)
@@ -217,6 +218,8 @@ FLOAT48_HOT Float48 Float48Multiply(Float48 a, Float48 b) {
   const uint64_t mb = Significand(wb);
   // floor(ma * mb / 2^20) exactly, in [2^58, 2^60), from two products that fit 64 bits.
   const uint64_t p = ma * (mb >> 20) + ((ma * (mb & 0xFFFFF)) >> 20);
+  // Shifted up to bit 63 the low bits are zeros rather than the product's, but they lie far
+  // below the half-ulp place and cannot change the rounding.
   const bool top = (p >> 59) != 0;
   return FromBits(
       PackNormalized((wa ^ wb) & kSignBit, ea + eb - 129 + (top ? 1 : 0), top ? p << 4 : p << 5));
