@@ -5,8 +5,8 @@
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool x11-utils imagemagick tmux
-  dosbox clang-format)
+test=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool x11-utils imagemagick gifsicle
+  tmux dosbox clang-format)
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
