@@ -1,0 +1,89 @@
+// The start-up check's reading of the environment and the control word it leaves.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "numeric/coprocessor.h"
+
+namespace {
+
+// An environment block in the DOS layout from a list of strings.
+std::string Block(std::initializer_list<std::string> strings) {
+  std::string block;
+  for (const std::string& s : strings) {
+    block += s;
+    block += '\0';
+  }
+  block += '\0';
+  return block;
+}
+
+TEST(ScanFor87Test, FirstStringBeginningWith87EqualsDecidesByItsFirstCharacter) {
+  const struct {
+    std::string block;
+    Variable87 expected;
+  } cases[] = {
+      {Block({}), Variable87::Missing},
+      {Block({"PATH=Z:\\", "COMSPEC=Z:\\COMMAND.COM"}), Variable87::Missing},
+      {Block({"87=Y"}), Variable87::SaysPresent},
+      {Block({"87=y"}), Variable87::SaysPresent},
+      {Block({"87=Yes please"}), Variable87::SaysPresent},
+      {Block({"87=yikes"}), Variable87::SaysPresent},
+      {Block({"87=N"}), Variable87::SaysAbsent},
+      {Block({"87="}), Variable87::SaysAbsent},
+      {Block({"87= Y"}), Variable87::SaysAbsent},
+      {Block({"87=1"}), Variable87::SaysAbsent},
+      {Block({"PATH=C:\\", "87=N", "87=Y"}), Variable87::SaysAbsent},
+      {Block({"87=y", "87=N"}), Variable87::SaysPresent},
+      {Block({"X87=Y"}), Variable87::Missing},
+      {Block({"870=Y"}), Variable87::Missing},
+      {Block({"87"}), Variable87::Missing},
+      {Block({"8=7Y"}), Variable87::Missing},
+      {Block({"NAME=87=Y"}), Variable87::Missing},
+      {Block({"X87=N", "87=Y"}), Variable87::SaysPresent},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScanFor87(c.block.c_str()), c.expected);
+  }
+}
+
+// The walk looks at bytes 0 to 7FFEh only: a value whose first character lies past them is not
+// seen, and neither is anything after.
+TEST(ScanFor87Test, GivesUpAfter7FFFhBytes) {
+  const auto paddedTo = [](size_t valueAt, const char* variable) {
+    // "P=" + padding + NUL, then the variable, whose value starts 3 bytes in.
+    const size_t padding = valueAt - 3 - 1 - 2;
+    return Block({"P=" + std::string(padding, 'x'), variable});
+  };
+  EXPECT_EQ(ScanFor87(paddedTo(0x7FFE, "87=Y").c_str()), Variable87::SaysPresent);
+  EXPECT_EQ(ScanFor87(paddedTo(0x7FFE, "87=N").c_str()), Variable87::SaysAbsent);
+  EXPECT_EQ(ScanFor87(paddedTo(0x7FFF, "87=Y").c_str()), Variable87::Missing);
+  EXPECT_EQ(ScanFor87(paddedTo(0x9000, "87=N").c_str()), Variable87::Missing);
+  // A block with no end in sight is not read past the limit either.
+  const std::string endless(0x10000, 'x');
+  EXPECT_EQ(ScanFor87(endless.c_str()), Variable87::Missing);
+}
+
+// Bit 6 of the control word is reserved on the 80387 and later and always reads back as 1.
+uint16_t ControlWord() {
+  uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return static_cast<uint16_t>(word & ~0x0040);
+}
+
+TEST(CheckCoprocessorTest, PresentCoprocessorGetsTheRoundToNearestExtendedWord) {
+  const uint16_t before = ControlWord();
+  unsetenv("87");
+  CheckCoprocessor();
+  // 1332h: round to nearest even, 64-bit significand, affine infinity; precision, underflow
+  // and denormal faults masked; invalid operation, zero divide and overflow unmasked.
+  EXPECT_EQ(ControlWord(), 0x1332);
+  setenv("87", "y", 1);
+  CheckCoprocessor();
+  EXPECT_EQ(ControlWord(), 0x1332);
+  unsetenv("87");
+  __asm__ volatile("fldcw %0" : : "m"(before));
+}
+
+}  // namespace
