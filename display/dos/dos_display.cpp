@@ -43,9 +43,8 @@ void StartConsole() {
   }
   previousBreakVector = dos::GetVector(BreakVector);
   breakVectorTaken = true;
-  dos::SetVector(BreakVector,
-                 {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&BreakHandler)),
-                  dos::ProgramSegment()});
+  dos::SetVector(BreakVector, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&BreakHandler)),
+                               dos::ProgramSegment()});
 }
 
 void SetVideoMode(uint8_t mode) {

@@ -4,6 +4,8 @@ namespace dos {
 
 void ObserveDisplayCall() {}
 void ObserveRetrace() {}
-bool ObserveClock(TimeOfDay&) { return false; }
+bool ObserveClock(TimeOfDay&) {
+  return false;
+}
 
 }  // namespace dos

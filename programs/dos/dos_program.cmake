@@ -16,8 +16,11 @@ function(dotcloud_add_com target)
                       -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${COM_NAME}.map)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${COM_NAME} SUFFIX .elf
                                              LINK_DEPENDS ${DOTCLOUD_COM_SCRIPT})
-  add_custom_command(TARGET ${target} POST_BUILD
+  set(com ${DOTCLOUD_COM_DIR}/${COM_NAME}.COM)
+  add_custom_command(OUTPUT ${com}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOTCLOUD_COM_DIR}
-    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${DOTCLOUD_COM_DIR}/${COM_NAME}.COM
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${com}
+    DEPENDS ${target}
     VERBATIM)
+  add_custom_target(${target}_com ALL DEPENDS ${com})
 endfunction()
