@@ -61,4 +61,21 @@ wait "$demo" || rc=$?
 demo=
 [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
 grep -q '^frames shown' "$work/stderr" || fail "no statistics line"
+
+# Ctrl+C in the window is a Ctrl-Break: "^C", CR LF and exit code 255.
+DOTCLOUD_DISPLAY=window "$bin/dotcloud" >"$work/stdout" 2>"$work/stderr" &
+demo=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1) ||
+  fail "no window appeared for dotcloud"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+c
+rc=0
+for _ in $(seq 50); do
+  kill -0 "$demo" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$demo" || rc=$?
+demo=
+[ "$rc" -eq 255 ] || fail "exit code $rc after Ctrl+C"
+[ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
 echo "ok: window"
