@@ -11,6 +11,9 @@ for tool in Xvfb xdotool import; do
     exit 77
   }
 done
+# Under LeakSanitizer: the X11, GL and D-Bus libraries behind SDL keep allocations for the life of
+# the process, which are not ours to free; every other test still checks the program's own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 server=
 demo=
