@@ -29,6 +29,17 @@ fail() {
   exit 1
 }
 
+# Gives the demo 5 s to end and sets rc to its exit code.
+wait_for_demo() {
+  for _ in $(seq 50); do
+    kill -0 "$demo" 2>/dev/null || break
+    sleep 0.1
+  done
+  rc=0
+  wait "$demo" || rc=$?
+  demo=
+}
+
 # Let the server pick a free display number and tell us.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -55,13 +66,7 @@ xdotool key alt+Return
 sleep 1
 kill -0 "$demo" 2>/dev/null || fail "Alt+Enter ended the demo"
 xdotool key space
-rc=0
-for _ in $(seq 50); do
-  kill -0 "$demo" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$demo" || rc=$?
-demo=
+wait_for_demo
 [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
 grep -q '^frames shown' "$work/stderr" || fail "no statistics line"
 
@@ -72,13 +77,7 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | he
   fail "no window appeared for dotcloud"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+c
-rc=0
-for _ in $(seq 50); do
-  kill -0 "$demo" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$demo" || rc=$?
-demo=
+wait_for_demo
 [ "$rc" -eq 255 ] || fail "exit code $rc after Ctrl+C"
 [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
 echo "ok: window"
