@@ -27,6 +27,7 @@ uint16_t previousCount = 0;
 uint32_t timedFrames = 0;
 uint32_t missed = 0;
 uint32_t longestGap = 0;
+uint32_t unmeasured = 0;
 uint16_t firstTick = 0;
 uint16_t lastTick = 0;
 
@@ -99,6 +100,7 @@ void Report() {
   WriteNumber(h, "frames=", timedFrames);
   WriteNumber(h, "missed=", missed);
   WriteNumber(h, "longest=", longestGap);
+  WriteNumber(h, "unmeasured=", unmeasured);
   WriteNumber(h, "ticks=", static_cast<uint16_t>(lastTick - firstTick));
   dos::Close(h);
 }
@@ -117,7 +119,7 @@ void ObserveRetrace() {
   ++retraces;
   if (retraces > SettlingRetraces) {
     // The counter runs down and wraps at 65536 counts, 3.8 retraces: a gap longer than that
-    // reads short, and only the BIOS ticks in the report show it.
+    // reads short, which the BIOS ticks in the report show.
     const uint16_t elapsed = static_cast<uint16_t>(previousCount - count);
     const uint32_t gap = (elapsed + PitCountsPerRetrace / 2) / PitCountsPerRetrace;
     if (timedFrames == 0) {
@@ -125,7 +127,9 @@ void ObserveRetrace() {
     }
     lastTick = BiosTicks();
     ++timedFrames;
-    if (gap > 1) {
+    if (gap == 0) {
+      ++unmeasured;  // a whole number of wraps past a frame
+    } else if (gap > 1) {
       missed += gap - 1;
     }
     if (gap > longestGap) {

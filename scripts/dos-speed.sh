@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Finds, for each DOS program, the lowest DOSBox "cycles=fixed N" at which it still draws one
+# frame per retrace (70.086 a second in mode 13h) with the demo's 101 dots.
+#
+#   scripts/dos-speed.sh [DOS_TREE]      (default: build-dos, configured and built if missing)
+#
+# It runs the timing builds DC87TIME.COM and DCTIME.COM (the programs with an observer that
+# times every retrace on the PIT) for a few seconds at each setting, in a bisection between
+# limits where the answer is known, and prints the lowest passing setting of each to the
+# nearest STEP cycles. DOSBox keeps emulated time in step with real time, so each trial takes
+# as long as it emulates; the whole run takes a few minutes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tree=${1:-$root/build-dos}
+step=${STEP:-25}
+retraces=${RETRACES:-283}  # 4 seconds
+low_start=${LOW:-200}
+high_start=${HIGH:-40000}
+
+if [ ! -f "$tree/com/DCTIME.COM" ]; then
+  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/dos-toolchain.cmake"
+  cmake --build "$tree"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Whether PROGRAM keeps up at CYCLES: no retrace missed, and the BIOS clock agrees that the
+# frames took no longer than their retraces (a gap of 4 or more retraces escapes the PIT).
+keeps_up() {
+  local program=$1 cycles=$2
+  rm -f "$work/TIMING.TXT"
+  printf '@ECHO OFF\r\n%s %s\r\n' "$program" "$retraces" >"$work/TEST.BAT"
+  bash "$root/tests/dos/dosbox_run.sh" --cycles "$cycles" --timeout 120 "$work" >&2
+  local report
+  report=$(tr -d '\r' <"$work/TIMING.TXT")
+  local frames missed unmeasured ticks
+  frames=$(sed -n 's/^frames=//p' <<<"$report")
+  missed=$(sed -n 's/^missed=//p' <<<"$report")
+  unmeasured=$(sed -n 's/^unmeasured=//p' <<<"$report")
+  ticks=$(sed -n 's/^ticks=//p' <<<"$report")
+  echo "  $program at $cycles cycles: $(tr '\n' ' ' <<<"$report")" >&2
+  # 18.2065 ticks a second against 70.086 frames, one tick either way for the ends.
+  [ "$missed" -eq 0 ] && [ "$unmeasured" -eq 0 ] &&
+    [ $((ticks * 70086)) -le $(((frames + 4) * 18207)) ]
+}
+
+lowest() {
+  local program=$1 low=$low_start high=$high_start
+  if keeps_up "$program" "$low"; then
+    echo "$low or fewer"
+    return
+  fi
+  if ! keeps_up "$program" "$high"; then
+    echo "more than $high"
+    return
+  fi
+  # low fails, high passes.
+  while [ $((high - low)) -gt "$step" ]; do
+    local middle=$(((low + high) / 2))
+    if keeps_up "$program" "$middle"; then
+      high=$middle
+    else
+      low=$middle
+    fi
+  done
+  echo "$high"
+}
+
+cp "$tree/com/DC87TIME.COM" "$tree/com/DCTIME.COM" "$work/"
+x87=$(lowest DC87TIME)
+float48=$(lowest DCTIME)
+echo "DOTCLD87.COM keeps one frame per retrace from cycles=fixed $x87"
+echo "DOTCLOUD.COM keeps one frame per retrace from cycles=fixed $float48"
