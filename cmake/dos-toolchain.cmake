@@ -16,10 +16,12 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(DOTCLOUD_DOS ON CACHE BOOL "Build the DOS programs instead of the host programs" FORCE)
 
 # GCC's -m16 code uses 32-bit registers and operand-size prefixes: a 386 is the least it runs on.
-# No stack protector (its guard lives in thread-local storage) and no thread-safe statics (they
+# -O3 rather than -Os: it inlines the per-dot steps into the projection loop, which keeps a frame
+# within a retrace on a slower machine, and the programs still fill well under half their
+# 64 KiB segment. No stack protector (its guard lives in thread-local storage) and no thread-safe statics (they
 # call the C++ runtime).
 set(DOTCLOUD_DOS_FLAGS
-    "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie"
+    "-m16 -march=i386 -O3 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie"
     " -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector"
     " -fno-threadsafe-statics -flto")
 string(JOIN "" DOTCLOUD_DOS_FLAGS ${DOTCLOUD_DOS_FLAGS})

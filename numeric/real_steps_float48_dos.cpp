@@ -23,10 +23,9 @@ uint16_t Magnitude(int16_t value) {
   return static_cast<uint16_t>(value < 0 ? 0 - static_cast<uint16_t>(value) : value);
 }
 
-int BitLength(uint32_t value) { return 32 - __builtin_clz(value); }
-
-// Of a value from 2^32 on.
-int BitLength64(uint64_t value) { return 32 + BitLength(static_cast<uint32_t>(value >> 32)); }
+int BitLength(uint32_t value) {
+  return 32 - __builtin_clz(value);
+}
 
 // floor((high * 2^32 + low) / divisor) and the remainder, for a quotient below 2^32.
 inline uint32_t Divide64By32(uint32_t high, uint32_t low, uint32_t divisor, uint32_t& remainder) {
@@ -51,17 +50,24 @@ uint64_t Significand(const Float48& x) {
   return (uint64_t{static_cast<uint32_t>((x.bytes[5] & 0x7F) | 0x80)} << 32) | low;
 }
 
-// Rounds m to 40 significant bits, an exact half away from zero, keeping its scale.
+// Rounds m, below 2^63, to 40 significant bits, an exact half away from zero, keeping its
+// scale. At most 23 bits go, all from the low word, so half of the last kept bit is added and
+// the bits below it cleared.
 uint64_t RoundTo40Bits(uint64_t m) {
-  if ((m >> 40) == 0) {
+  const auto high = static_cast<uint32_t>(m >> 32);
+  if ((high >> 8) == 0) {
     return m;
   }
-  const int excess = BitLength64(m) - 40;
-  return (((m >> (excess - 1)) + 1) >> 1) << excess;
+  const int excess = BitLength(high) - 8;
+  const uint32_t half = uint32_t{1} << (excess - 1);
+  const uint64_t rounded = m + half;
+  return rounded & ~uint64_t{2 * half - 1};
 }
 
-// The general composition, for operands outside the fixed-point window of ScreenPosition.
-int16_t ScreenPositionInGeneral(Float48 factor, int16_t coordinate, int16_t centre) {
+// The general composition, for operands outside the fixed-point window of ScreenPosition; kept
+// out of line so that the common path stays small enough to inline.
+[[gnu::noinline, gnu::cold]] int16_t ScreenPositionInGeneral(Float48 factor, int16_t coordinate,
+                                                             int16_t centre) {
   const Float48 position =
       Float48Add(Float48Multiply(factor, Float48FromInt(coordinate)), Float48FromInt(centre));
   return static_cast<int16_t>(Float48Round(position));
@@ -69,9 +75,13 @@ int16_t ScreenPositionInGeneral(Float48 factor, int16_t coordinate, int16_t cent
 
 }  // namespace
 
-int16_t ScaledSine(int16_t k) { return Scaled(Float48Sin(Angle(k))); }
+int16_t ScaledSine(int16_t k) {
+  return Scaled(Float48Sin(Angle(k)));
+}
 
-int16_t ScaledCosine(int16_t k) { return Scaled(Float48Cos(Angle(k))); }
+int16_t ScaledCosine(int16_t k) {
+  return Scaled(Float48Cos(Angle(k)));
+}
 
 // Both operands normalised to 16 bits, so the quotient of the significands lies in (1/2, 2)
 // and two 64 / 32-bit divisions give 41 bits of it; the 41st decides the rounding alone, as a
@@ -115,9 +125,9 @@ int16_t ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
   }
   const int toFixed = biased - 128;  // product * 2^toFixed is the fixed-point value
   const uint64_t m = Significand(factor);
-  const uint64_t product = RoundTo40Bits(
-      uint64_t{static_cast<uint32_t>(m)} * c + (uint64_t{static_cast<uint32_t>(m >> 32) * c} << 32));
-  if (toFixed < 0 || BitLength64(product) + toFixed > 62) {
+  const uint64_t product = RoundTo40Bits(uint64_t{static_cast<uint32_t>(m)} * c +
+                                         (uint64_t{static_cast<uint32_t>(m >> 32) * c} << 32));
+  if (toFixed < 0 || BitLength(static_cast<uint32_t>(product >> 32)) + toFixed > 30) {
     return ScreenPositionInGeneral(factor, coordinate, centre);
   }
   const bool productNegative = ((factor.bytes[5] & SignBit) != 0) != (coordinate < 0);

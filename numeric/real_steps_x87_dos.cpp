@@ -13,9 +13,13 @@ const long double TwoPi = 6.28318530717958647692528676655900577L;
 const float FullTurn = 720.0f;
 const float TableUnit = 1024.0f;
 
-long double TableAngle(int16_t k) { return static_cast<long double>(k) / FullTurn * TwoPi; }
+long double TableAngle(int16_t k) {
+  return static_cast<long double>(k) / FullTurn * TwoPi;
+}
 
-int16_t RoundToLow16(long double value) { return static_cast<int16_t>(RoundExtended(value)); }
+int16_t RoundToLow16(long double value) {
+  return static_cast<int16_t>(RoundExtended(value));
+}
 
 // The x87 extended layout: the significand with its explicit integer bit in two words, then the
 // sign and the exponent biased by 16383.
@@ -29,7 +33,9 @@ const int ExponentShift = 16383 - 129;  // extended bias less Float48 bias
 
 }  // namespace
 
-int16_t ScaledSine(int16_t k) { return RoundToLow16(ExtendedSine(TableAngle(k)) * TableUnit); }
+int16_t ScaledSine(int16_t k) {
+  return RoundToLow16(ExtendedSine(TableAngle(k)) * TableUnit);
+}
 
 int16_t ScaledCosine(int16_t k) {
   return RoundToLow16(ExtendedCosine(TableAngle(k)) * TableUnit);
