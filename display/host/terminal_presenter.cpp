@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -127,6 +128,10 @@ class TerminalPresenter final : public Presenter {
     }
     if (isatty(STDIN_FILENO) == 0) {
       whyNot = "standard input is not a terminal";
+      return false;
+    }
+    if (const char* term = std::getenv("TERM"); term != nullptr && std::strcmp(term, "dumb") == 0) {
+      whyNot = "TERM=dumb: it moves no cursor and shows no colours";
       return false;
     }
     struct stat input {};
