@@ -1,0 +1,97 @@
+// The DOS build's Float48 steps (numeric/real_steps_float48_dos.cpp) against the general Float48
+// operations they stand for, bit for bit: every depth for the perspective factor, the demo's
+// whole range and random operands of every size for the screen position.
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <cstring>
+#include <random>
+
+#include "numeric/float48.h"
+#include "numeric/real_steps.h"
+
+namespace {
+
+bool Same(const Float48& a, const Float48& b) {
+  return std::memcmp(a.bytes, b.bytes, 6) == 0;
+}
+
+Float48 GeneralFactor(int16_t scale, int16_t depth) {
+  return Float48Divide(Float48FromInt(scale), Float48FromInt(depth));
+}
+
+int16_t GeneralPosition(Float48 factor, int16_t coordinate, int16_t centre) {
+  return static_cast<int16_t>(Float48Round(
+      Float48Add(Float48Multiply(factor, Float48FromInt(coordinate)), Float48FromInt(centre))));
+}
+
+TEST(DosFloat48Steps, PerspectiveFactorForEveryDepth) {
+  for (const int scale : {300, 1, -1, 0, 7, -300, 12345, 32767, -32768}) {
+    for (int depth = -32768; depth <= 32767; ++depth) {
+      if (depth == 0) {
+        continue;
+      }
+      const auto s = static_cast<int16_t>(scale);
+      const auto d = static_cast<int16_t>(depth);
+      ASSERT_TRUE(Same(PerspectiveFactor(s, d), GeneralFactor(s, d))) << scale << " / " << depth;
+    }
+  }
+}
+
+// Depths the demo reaches (the turned depth plus 220) and beyond, every coordinate a turned
+// dot can have, the two centres and a few others.
+TEST(DosFloat48Steps, ScreenPositionOverTheDemosRange) {
+  for (int depth = -600; depth <= 600; ++depth) {
+    if (depth == 0) {
+      continue;
+    }
+    const Float48 factor = GeneralFactor(300, static_cast<int16_t>(depth));
+    for (int coordinate = -300; coordinate <= 300; ++coordinate) {
+      for (const int centre : {160, 100, 0, -7, 32767}) {
+        const auto c = static_cast<int16_t>(coordinate);
+        const auto m = static_cast<int16_t>(centre);
+        ASSERT_EQ(ScreenPosition(factor, c, m), GeneralPosition(factor, c, m))
+            << "300/" << depth << " * " << coordinate << " + " << centre;
+      }
+    }
+  }
+}
+
+// Random factors of every exponent reach the general path too: products too small for the
+// fixed point, sums too large for it, and results that do not fit 16 bits.
+TEST(DosFloat48Steps, ScreenPositionForRandomOperands) {
+  std::mt19937_64 random(20261222);
+  for (int i = 0; i < 2000000; ++i) {
+    const uint64_t bits = random();
+    Float48 factor;
+    for (int b = 0; b < 6; ++b) {
+      factor.bytes[b] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+    if (i % 2 == 0) {
+      // Half of them near the demo's factors, 2^-8 to 2^16.
+      factor.bytes[0] = static_cast<uint8_t>(121 + (bits >> 48) % 24);
+    }
+    const auto coordinate = static_cast<int16_t>(random());
+    const auto centre = static_cast<int16_t>(i % 3 == 0 ? random() : random() % 400);
+    ASSERT_EQ(ScreenPosition(factor, coordinate, centre),
+              GeneralPosition(factor, coordinate, centre))
+        << "exponent " << int{factor.bytes[0]} << ", " << coordinate << ", " << centre;
+  }
+}
+
+TEST(DosFloat48Steps, ScreenPositionWhereTheSumVanishesOrHalves) {
+  const Float48 oneAndAHalf = GeneralFactor(3, 2);
+  struct Case {
+    int16_t coordinate, centre, want;
+  };
+  // 1.5 * -2 + 3 = 0; 1.5 * 1 + 0 = 1.5 goes to 2; 1.5 * -1 + 0 goes to -2; 1.5 * 3 - 5 = -0.5
+  // goes to -1.
+  for (const Case c : {Case{-2, 3, 0}, Case{1, 0, 2}, Case{-1, 0, -2}, Case{3, -5, -1}}) {
+    EXPECT_EQ(ScreenPosition(oneAndAHalf, c.coordinate, c.centre), c.want)
+        << c.coordinate << ", " << c.centre;
+    EXPECT_EQ(ScreenPosition(oneAndAHalf, c.coordinate, c.centre),
+              GeneralPosition(oneAndAHalf, c.coordinate, c.centre));
+  }
+}
+
+}  // namespace

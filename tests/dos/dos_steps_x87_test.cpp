@@ -1,0 +1,67 @@
+// The DOS build's x87 steps (numeric/real_steps_x87_dos.cpp) against the general passage through
+// extended precision they stand for (numeric/extended.h), bit for bit.
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <cstring>
+#include <random>
+
+#include "numeric/extended.h"
+#include "numeric/real_steps.h"
+
+namespace {
+
+bool Same(const Float48& a, const Float48& b) {
+  return std::memcmp(a.bytes, b.bytes, 6) == 0;
+}
+
+Float48 GeneralFactor(int16_t scale, int16_t depth) {
+  return Float48FromExtended(static_cast<long double>(scale) / static_cast<long double>(depth));
+}
+
+int16_t GeneralPosition(Float48 factor, int16_t coordinate, int16_t centre) {
+  return static_cast<int16_t>(
+      RoundExtended(ExtendedFromFloat48(factor) * static_cast<long double>(coordinate) +
+                    static_cast<long double>(centre)));
+}
+
+TEST(DosX87Steps, PerspectiveFactorForEveryDepth) {
+  for (const int scale : {300, 1, -1, 0, 7, -300, 12345, 32767, -32768}) {
+    for (int depth = -32768; depth <= 32767; ++depth) {
+      if (depth == 0) {
+        continue;
+      }
+      const auto s = static_cast<int16_t>(scale);
+      const auto d = static_cast<int16_t>(depth);
+      ASSERT_TRUE(Same(PerspectiveFactor(s, d), GeneralFactor(s, d))) << scale << " / " << depth;
+    }
+  }
+}
+
+// Factors of the demo's size and far beyond, as long as the position fits the 32-bit integer
+// the coprocessor rounds to.
+TEST(DosX87Steps, ScreenPositionForRandomOperands) {
+  std::mt19937_64 random(20261222);
+  for (int i = 0; i < 2000000; ++i) {
+    const uint64_t bits = random();
+    Float48 factor;
+    for (int b = 0; b < 6; ++b) {
+      factor.bytes[b] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+    factor.bytes[0] = static_cast<uint8_t>(i % 100 == 0 ? 0 : 100 + (bits >> 48) % 44);
+    const auto coordinate = static_cast<int16_t>(random());
+    const auto centre = static_cast<int16_t>(random());
+    ASSERT_EQ(ScreenPosition(factor, coordinate, centre),
+              GeneralPosition(factor, coordinate, centre))
+        << "exponent " << int{factor.bytes[0]} << ", " << coordinate << ", " << centre;
+  }
+}
+
+TEST(DosX87Steps, ScreenPositionHalvesGoToEven) {
+  const Float48 oneAndAHalf = GeneralFactor(3, 2);
+  EXPECT_EQ(ScreenPosition(oneAndAHalf, 1, 0), 2);       // 1.5
+  EXPECT_EQ(ScreenPosition(oneAndAHalf, 3, -5), 0);      // -0.5
+  EXPECT_EQ(ScreenPosition(oneAndAHalf, -1, 160), 158);  // 158.5
+}
+
+}  // namespace
