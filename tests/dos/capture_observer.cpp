@@ -1,7 +1,8 @@
 // The display observer of DCCAP and DC87CAP, the capture builds the fidelity test compares with
 // the host programs' captures. Arguments: "HH:MM:SS.hh N" — the time of day the demo reads in
-// place of the clock, and the retrace after which a space-bar keystroke is stored, as the host
-// programs' DOTCLOUD_CLOCK and DOTCLOUD_KEY_AFTER do. Each finished frame's 64000 bytes are
+// place of the clock, and the retrace after which a space-bar keystroke is stored (0 for none: a
+// keystroke typed before the start), as the host programs' DOTCLOUD_CLOCK and DOTCLOUD_KEY_AFTER
+// do. Each finished frame's 64000 bytes are
 // appended to FRAMES.BIN in the current folder.
 #include "display/dos/display_observer.h"
 #include "tests/dos/helper_io.h"
@@ -44,7 +45,7 @@ void Start() {
       length > 12 && tail[2] == ':' && tail[5] == ':' && tail[8] == '.' && tail[11] == ' ' &&
       TwoDigits(tail, 23, clock.hours) && TwoDigits(tail + 3, 59, clock.minutes) &&
       TwoDigits(tail + 6, 59, clock.seconds) && TwoDigits(tail + 9, 99, clock.hundredths) &&
-      helper::ParseNumber(tail + 12, keyAfter) && keyAfter > 0;
+      helper::ParseNumber(tail + 12, keyAfter);
   if (!parsed) {
     Fail("usage: DCCAP HH:MM:SS.hh <key after retraces>\r\n");
   }
@@ -81,7 +82,7 @@ void ObserveRetrace() {
   Start();
   ++retraces;
   frameDrawn = true;
-  if (retraces == keyAfter) {
+  if (keyAfter != 0 && retraces == keyAfter) {
     StoreKey(SpaceBar);
   }
 }

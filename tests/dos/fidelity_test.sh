@@ -5,7 +5,8 @@
 #
 # The host program captures with DOTCLOUD_CAPTURE; the DOS program's capture build (DC87CAP or
 # DCCAP, the same program with an observer that fixes the clock and appends every finished frame
-# to FRAMES.BIN) runs in DOSBox with the same clock and the same retrace for the keystroke.
+# to FRAMES.BIN) runs in DOSBox with the same clock and the same retrace for the keystroke; for
+# KEY_AFTER 0 the keystroke is waiting before either starts.
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 COMDIR HOST_PROGRAM x87|float48 CLOCK KEY_AFTER" >&2; exit 2; }
 comdir=$1 host=$2 build=$3 clock=$4 key_after=$5
@@ -23,9 +24,12 @@ mkdir "$work/dos" "$work/host"
 DOTCLOUD_DISPLAY=headless DOTCLOUD_CLOCK=$clock DOTCLOUD_KEY_AFTER=$key_after \
   DOTCLOUD_CAPTURE=$work/host timeout 60 "$host" </dev/null
 
-cp "$comdir/$capture.COM" "$comdir/REPORT.COM" "$work/dos/"
-printf '@ECHO OFF\r\n%s %s %s\r\nREPORT > REPORT.TXT\r\n' "$capture" "$clock" "$key_after" \
-  > "$work/dos/TEST.BAT"
+cp "$comdir/$capture.COM" "$comdir/REPORT.COM" "$comdir/KEYIN.COM" "$work/dos/"
+{
+  printf '@ECHO OFF\r\n'
+  [ "$key_after" -ne 0 ] || printf 'KEYIN\r\n'
+  printf '%s %s %s\r\nREPORT > REPORT.TXT\r\n' "$capture" "$clock" "$key_after"
+} >"$work/dos/TEST.BAT"
 bash "$here/dosbox_run.sh" --timeout 60 "$work/dos"
 if ! grep -qx $'exit=0000\r' "$work/dos/REPORT.TXT"; then
   echo "$capture did not end normally:" >&2
