@@ -84,8 +84,15 @@ void SetModes(const termios& modes) {
   }
 }
 
-// Async-signal-safe. TCSANOW, so keys typed ahead stay for whoever reads next.
+// Async-signal-safe. TCSANOW, so keys typed ahead stay for whoever reads next. SIGTTOU is
+// held off meanwhile: a process in the background that ends must still give the terminal
+// back rather than be stopped for touching it.
 void GiveBack() {
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
   if (taken.screen != 0) {
     WriteBounded(taken.outputFd, LeaveScreen, sizeof LeaveScreen - 1);
     taken.screen = 0;
@@ -94,6 +101,7 @@ void GiveBack() {
     SetModes(taken.original);
     taken.modes = 0;
   }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void OnCrash(int signal) {
@@ -196,9 +204,9 @@ class TerminalPresenter final : public Presenter {
     if (!open_) {
       return;
     }
+    TakeSignals();
     const uint64_t next = std::max(lastRetrace_ + 1, schedule_.NextAfter(MonotonicNanos()));
     const int64_t due = schedule_.Due(next);
-    TakeSignals();
     Present(machine);
     for (;;) {
       PollInput(machine);
