@@ -7,7 +7,7 @@
 // brightest of them: a lit pixel can never vanish behind the black around it, and a dot on its
 // own keeps its own grey. Half blocks rather than braille 2x4 cells, because a braille cell has
 // a single colour for its eight dots, so two dots of different depth in one cell would share a
-// grey, while ▀ and ▄ are in every console font, the Linux console's included, and braille is not.
+// grey; and ▀ ▄ are in the Linux console's font and nearly every other, braille often is not.
 #pragma once
 
 #include <array>

@@ -39,7 +39,8 @@ wait_until() {
   shift
   local deadline=$((SECONDS + 20))
   until "$@"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what${outside:+; last seen a dot at $outside}"
+    ((SECONDS < deadline)) ||
+      fail "timed out waiting for $what${outside:+; last seen a dot at $outside}"
     sleep 0.05
   done
 }
@@ -224,7 +225,8 @@ case $check in
     # Ended by a signal under a parent shell that is not interactive and so restores nothing
     # itself: the screen and the modes are given back all the same.
     signal=$1 code=$2
-    start 200 60 "ulimit -c 0; sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\"; stty -a"
+    start 200 60 "ulimit -c 0
+sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\"; stty -a"
     wait_until "dots" dots_inside 2
     kill -s "$signal" "$(cat "$work/pid")"
     wait_until "the program to end" shows "rc:"
@@ -268,18 +270,19 @@ echo \"stopped:\$?\"; stty -a; read -r go; fg; echo \"rc:\$?\""
     start 200 20 "./dotcloud87 </dev/null; echo \"stdin:\$?\"
 ./dotcloud87 >'$work/out' 2>&1; echo \"stdout:\$?\"
 TERM=dumb ./dotcloud87; echo \"dumb:\$?\"
-env -u DOTCLOUD_DISPLAY SDL_VIDEODRIVER=x11 ./dotcloud87 </dev/null >'$work/auto' 2>&1; echo \"auto:\$?\"
+env -u DOTCLOUD_DISPLAY SDL_VIDEODRIVER=x11 ./dotcloud87 </dev/null >'$work/auto' 2>&1
+echo \"auto:\$?\"
 stty -a"
     wait_until "the last refusal" shows "auto:"
     for outcome in stdin:1 stdout:1 dumb:1 auto:1; do
       shows "$outcome" || fail "expected $outcome"
     done
-    shows "dotcloud87: cannot show the dots in the terminal (standard input is not a terminal)" ||
+    refused="dotcloud87: cannot show the dots in the terminal"
+    shows "$refused (standard input is not a terminal)" ||
       fail "no line saying standard input is not a terminal"
-    shows "dotcloud87: cannot show the dots in the terminal (TERM=dumb" ||
-      fail "no line saying the terminal is dumb"
-    grep -qx "dotcloud87: cannot show the dots in the terminal (standard output is not a terminal)" \
-      "$work/out" || fail "unexpected: $(cat "$work/out")"
+    shows "$refused (TERM=dumb" || fail "no line saying the terminal is dumb"
+    grep -qxF "$refused (standard output is not a terminal)" "$work/out" ||
+      fail "unexpected: $(cat "$work/out")"
     grep -q "^dotcloud87: cannot open a window (.*); set DOTCLOUD_DISPLAY=headless" "$work/auto" ||
       fail "unexpected: $(cat "$work/auto")"
     [ "$(wc -l <"$work/auto")" -eq 1 ] || fail "more than one line: $(cat "$work/auto")"
