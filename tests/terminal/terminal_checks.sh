@@ -131,9 +131,11 @@ background_at() {
 picture_painted() {
   local left top columns rows
   read -r left top columns rows < <(picture_box "$1")
-  for corner in "$top $left" "$top $((left + columns - 1))" "$((top + rows - 1)) $left" \
-    "$((top + rows - 1)) $((left + columns - 1))"; do
-    [ "$(background_at $corner)" = "0;0;0" ] || return 1
+  local row column
+  for row in "$top" "$((top + rows - 1))"; do
+    for column in "$left" "$((left + columns - 1))"; do
+      [ "$(background_at "$row" "$column")" = "0;0;0" ] || return 1
+    done
   done
 }
 
@@ -166,14 +168,16 @@ modes_cooked() {
 
 outside=""
 export DOTCLOUD_DISPLAY=terminal
-run_then_read_key='./%s; rc=$?; read -t 2 -n 1 k; echo "got:[$k] rc:$rc"'
+# A pane script: the program, then one key read as a shell would, and what came of both.
+# shellcheck disable=SC2016 # expanded in the pane
+run_then_read_key() { echo "./$1"'; rc=$?; read -t 2 -n 1 k; echo "got:[$k] rc:$rc"'; }
 
 case $check in
   shows-dots)
     # The picture at the finest scale the pane allows, in greys through the DAC, and a key
     # ends it with exit code 0 and stays in the input for the shell.
     program=$1 columns=$2 rows=$3 scale=$4
-    start "$columns" "$rows" "$(printf "$run_then_read_key" "$program")"
+    start "$columns" "$rows" "$(run_then_read_key "$program")"
     wait_until "dots inside the picture at scale $scale" dots_inside "$scale"
     wait_until "the whole picture painted" picture_painted "$scale"
     colours_are_dac_greys
@@ -185,7 +189,7 @@ case $check in
 
   follows-resize)
     # A smaller terminal gets a coarser picture, drawn afresh with nothing left outside it.
-    start 330 110 "$(printf "$run_then_read_key" dotcloud87)"
+    start 330 110 "$(run_then_read_key dotcloud87)"
     wait_until "dots at scale 1" dots_inside 1
     tm resize-window -t t -x 100 -y 30
     wait_until "dots at scale 4" dots_inside 4
@@ -196,7 +200,7 @@ case $check in
 
   too-small)
     # Below 40x13 nothing is drawn; the screen says why and so does one line on the way out.
-    start 30 10 "$(printf "$run_then_read_key" dotcloud87)"
+    start 30 10 "$(run_then_read_key dotcloud87)"
     wait_until "the size note" shows "The dots need a terminal of"
     on_alternate_screen || fail "the note is not on the alternate screen"
     ! pane | grep -q '[▀▄]' || fail "half blocks drawn in a terminal too small for them"
@@ -212,7 +216,7 @@ case $check in
     # Ctrl-C is a Ctrl-Break: "^C" on the normal screen, exit code 255, and what was typed
     # after it is gone. The 'y' reaches the terminal together with the Ctrl-C, before the
     # program can have reacted, so only emptying the input removes it.
-    start 200 60 "$(printf "$run_then_read_key" dotcloud87)"
+    start 200 60 "$(run_then_read_key dotcloud87)"
     wait_until "dots" dots_inside 2
     tm send-keys -t t C-c y
     wait_until "the program to end" shows "got:"
@@ -258,7 +262,7 @@ echo \"stopped:\$?\"; stty -a; read -r go; fg; echo \"rc:\$?\""
   automatic)
     # With no window to be had, a terminal on standard output is where the dots go.
     unset DOTCLOUD_DISPLAY
-    start 200 60 "SDL_VIDEODRIVER=x11 $(printf "$run_then_read_key" dotcloud87)"
+    start 200 60 "SDL_VIDEODRIVER=x11 $(run_then_read_key dotcloud87)"
     wait_until "dots" dots_inside 2
     tm send-keys -t t x
     wait_until "the program to end" shows "got:[x] rc:0"
