@@ -30,8 +30,10 @@ namespace {
 constexpr uint16_t PendingKeystroke = 0x3920;
 
 constexpr char EnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-// Starts with ESC, which ends any sequence a dropped frame may have left half sent.
-constexpr char LeaveScreen[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
+// Starts with ESC, which ends any sequence a dropped frame may have left half sent. The clear
+// only touches the alternate screen where there is one; the Linux console has none, and would
+// otherwise keep the picture under the shell's prompt.
+constexpr char LeaveScreen[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l\x1b[?25h";
 constexpr char ClearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
 
 // Giving the terminal back must not hang on one that no longer reads.
