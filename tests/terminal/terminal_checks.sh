@@ -271,19 +271,24 @@ echo \"stopped:\$?\"; stty -a; read -r go; fg; echo \"rc:\$?\""
   refusals)
     # Asked for the terminal without one, or given no window and no terminal: one line saying
     # so, exit code 1, and the terminal in the pane untouched.
+    tm new-session -d -s other "sleep 120"
+    other=$(tm display -p -t other '#{pane_tty}')
     start 200 20 "./dotcloud87 </dev/null; echo \"stdin:\$?\"
+./dotcloud87 <'$other'; echo \"other:\$?\"
 ./dotcloud87 >'$work/out' 2>&1; echo \"stdout:\$?\"
 TERM=dumb ./dotcloud87; echo \"dumb:\$?\"
 env -u DOTCLOUD_DISPLAY SDL_VIDEODRIVER=x11 ./dotcloud87 </dev/null >'$work/auto' 2>&1
 echo \"auto:\$?\"
 stty -a"
     wait_until "the last refusal" shows "auto:"
-    for outcome in stdin:1 stdout:1 dumb:1 auto:1; do
+    for outcome in stdin:1 other:1 stdout:1 dumb:1 auto:1; do
       shows "$outcome" || fail "expected $outcome"
     done
     refused="dotcloud87: cannot show the dots in the terminal"
     shows "$refused (standard input is not a terminal)" ||
       fail "no line saying standard input is not a terminal"
+    shows "$refused (standard input and standard output are not the same terminal)" ||
+      fail "no line saying input and output are different terminals"
     shows "$refused (TERM=dumb" || fail "no line saying the terminal is dumb"
     grep -qxF "$refused (standard output is not a terminal)" "$work/out" ||
       fail "unexpected: $(cat "$work/out")"
