@@ -2,25 +2,24 @@
 # Finds, for each DOS program, the lowest DOSBox "cycles=fixed N" at which it still draws one
 # frame per retrace (70.086 a second in mode 13h) with the demo's 101 dots.
 #
-#   scripts/dos-speed.sh [DOS_TREE]      (default: build-dos, configured and built if missing)
+#   scripts/dos-speed.sh [DOS_TREE]      (default: build-dos, configured if missing, and built)
 #
 # It runs the timing builds DC87TIME.COM and DCTIME.COM (the programs with an observer that
-# times every retrace on the PIT) for a few seconds at each setting, in a bisection between
-# limits where the answer is known, and prints the lowest passing setting of each to the
-# nearest STEP cycles. DOSBox keeps emulated time in step with real time, so each trial takes
+# times every retrace on the PIT) for RETRACES retraces at each setting, bisecting between LOW
+# and HIGH cycles, and prints the lowest passing setting of each to the nearest STEP cycles. DOSBox keeps emulated time in step with real time, so each trial takes
 # as long as it emulates; the whole run takes a few minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=${1:-$root/build-dos}
 step=${STEP:-25}
 retraces=${RETRACES:-283}  # 4 seconds
-low_start=${LOW:-200}
-high_start=${HIGH:-40000}
+low_start=${LOW:-1000}
+high_start=${HIGH:-8000}
 
-if [ ! -f "$tree/com/DCTIME.COM" ]; then
+if [ ! -f "$tree/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/dos-toolchain.cmake"
-  cmake --build "$tree"
 fi
+cmake --build "$tree" >&2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
