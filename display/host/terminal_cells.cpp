@@ -35,16 +35,17 @@ struct Pen {
   std::optional<Rgb> foreground;
   std::optional<Rgb> background;
 
-  // Sets what differs in one sequence.
-  void Use(Rgb wantedForeground, std::optional<Rgb> wantedBackground, std::string& out) {
-    const bool setForeground = foreground != wantedForeground;
+  // Sets, in one sequence, those of the wanted colours that differ; none wanted means any.
+  void Use(std::optional<Rgb> wantedForeground, std::optional<Rgb> wantedBackground,
+           std::string& out) {
+    const bool setForeground = wantedForeground && foreground != wantedForeground;
     const bool setBackground = wantedBackground && background != wantedBackground;
     if (!setForeground && !setBackground) {
       return;
     }
     out += "\x1b[";
     if (setForeground) {
-      AppendColour("38;2;", wantedForeground, out);
+      AppendColour("38;2;", *wantedForeground, out);
       foreground = wantedForeground;
     }
     if (setBackground) {
@@ -55,16 +56,6 @@ struct Pen {
       background = wantedBackground;
     }
     out += 'm';
-  }
-
-  void UseBackground(Rgb wanted, std::string& out) {
-    if (background == wanted) {
-      return;
-    }
-    out += "\x1b[";
-    AppendColour("48;2;", wanted, out);
-    out += 'm';
-    background = wanted;
   }
 
   int ChangesFor(Rgb wantedForeground, Rgb wantedBackground) const {
@@ -78,7 +69,7 @@ void AppendCell(const Cell& cell, Pen& pen, std::string& out) {
   if (cell.upper == cell.lower) {
     // A space rather than a full block in the foreground colour: where a font leaves a gap
     // between lines, the gap shows the background, which must be the cell's colour too.
-    pen.UseBackground(cell.upper, out);
+    pen.Use(std::nullopt, cell.upper, out);
     out += ' ';
     return;
   }
