@@ -1,5 +1,7 @@
-# dotcloud_add_com(TARGET NAME <8.3 name without .COM> SOURCES ... LIBRARIES ...)
+# dotcloud_add_com(TARGET NAME <8.3 name without .COM> [NO_FPU] SOURCES ... LIBRARIES ...)
 #
+# NO_FPU compiles the program's own sources, the display's among them, as the Float48 core is
+# compiled, so that their calls inline into each other.
 # Links a .COM program: the start-up code first, the linker script placing everything at 100h,
 # an ELF kept beside it for disassembly, and the flat file objcopy makes from it in the tree's
 # com/ folder, which the DOSBox tests mount.
@@ -8,8 +10,11 @@ set(DOTCLOUD_COM_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/com.ld CACHE INTERNAL "")
 set(DOTCLOUD_COM_START ${CMAKE_CURRENT_LIST_DIR}/com_start.S CACHE INTERNAL "")
 
 function(dotcloud_add_com target)
-  cmake_parse_arguments(PARSE_ARGV 1 COM "" "NAME" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 COM "NO_FPU" "NAME" "SOURCES;LIBRARIES")
   add_executable(${target} ${DOTCLOUD_COM_START} ${COM_SOURCES})
+  if(COM_NO_FPU)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOTCLOUD_NO_FPU_FLAGS}>)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${COM_LIBRARIES})
   target_link_options(${target} PRIVATE -T ${DOTCLOUD_COM_SCRIPT}
