@@ -18,6 +18,7 @@ cases=(
   "x87-key-waiting-87-Y|SET 87=Y;KEYIN|DOTCLD87|3920|03|0000|1332||-"
   "x87-key-waiting-87-y|SET 87=yes;KEYIN|DOTCLD87|3920|03|0000|1332||-"
   "float48-from-graphics-mode|SETMODE 13h;KEYIN|DOTCLOUD|3920|03|0000|-||-"
+  "float48-ignores-87-N|SET 87=N;KEYIN|DOTCLOUD|3920|03|0000|037F||-"
   "float48-ctrl-break|BREAKIN 20|DOTCLOUD|none|03|00FF|-|^C|-"
   "x87-ctrl-break|BREAKIN 20|DOTCLD87|none|03|00FF|1332|^C|-"
   "x87-ctrl-break-keys-after|BREAKIN 20 3|DOTCLD87|none|03|00FF|1332|^C|-"

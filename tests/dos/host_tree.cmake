@@ -1,0 +1,54 @@
+# The host tree's part of the DOS tests: the DOS build's steps checked on the host, a DOS tree
+# of its own, and the comparisons of its programs with the host programs.
+
+# The DOS build's own forms of the per-dot steps, checked on the host against the general ones;
+# the Float48 ones also pass the general steps' own tests.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+add_library(dos_steps_float48 STATIC ${PROJECT_SOURCE_DIR}/numeric/float48.cpp
+                                     ${PROJECT_SOURCE_DIR}/numeric/real_steps_float48_dos.cpp)
+target_include_directories(dos_steps_float48 PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dos_steps_float48 PRIVATE ${DOTCLOUD_NO_FPU_FLAGS})
+set(float48_steps_tests dos_steps_float48_test.cpp)
+if(EXISTS ${PROJECT_SOURCE_DIR}/tests/numeric/real_steps_float48_test.cpp)
+  list(APPEND float48_steps_tests ${PROJECT_SOURCE_DIR}/tests/numeric/real_steps_float48_test.cpp)
+endif()
+add_executable(dos_steps_float48_tests ${float48_steps_tests})
+target_link_libraries(dos_steps_float48_tests PRIVATE dos_steps_float48 GTest::gtest_main)
+gtest_discover_tests(dos_steps_float48_tests TEST_PREFIX "dos_steps." DISCOVERY_TIMEOUT 60)
+
+add_executable(dos_steps_x87_tests dos_steps_x87_test.cpp
+                                   ${PROJECT_SOURCE_DIR}/numeric/extended.cpp
+                                   ${PROJECT_SOURCE_DIR}/numeric/real_steps_x87_dos.cpp)
+target_include_directories(dos_steps_x87_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(dos_steps_x87_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(dos_steps_x87_tests TEST_PREFIX "dos_steps.")
+
+include(ExternalProject)
+set(dos_tree ${PROJECT_BINARY_DIR}/dos)
+set(com_dir ${dos_tree}/com)
+set(float48_elf ${dos_tree}/programs/dos/DOTCLOUD.elf)
+set(x87_elf ${dos_tree}/programs/dos/DOTCLD87.elf)
+ExternalProject_Add(dos_programs
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${dos_tree}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-toolchain.cmake
+             -DDOTCLOUD_WERROR=${DOTCLOUD_WERROR}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON)
+
+# Two clocks, one key after an odd retrace and one after an even one, and a key waiting from the
+# start, which ends the demo after its first pass.
+foreach(build_and_program x87:dotcloud87 float48:dotcloud)
+  string(REPLACE ":" ";" build_and_program ${build_and_program})
+  list(GET build_and_program 0 build)
+  list(GET build_and_program 1 program)
+  foreach(clock_and_key 12:34:56.78/7 00:00:00.00/12 23:59:59.99/0)
+    string(REPLACE "/" ";" clock_and_key ${clock_and_key})
+    list(GET clock_and_key 0 clock)
+    list(GET clock_and_key 1 key_after)
+    add_test(NAME dos.fidelity.${build}.${clock}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fidelity_test.sh ${com_dir}
+              $<TARGET_FILE:${program}> ${build} ${clock} ${key_after})
+  endforeach()
+endforeach()
