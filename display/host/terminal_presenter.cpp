@@ -37,7 +37,7 @@ constexpr char LeaveScreen[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l\x1b[?25h";
 constexpr char ClearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
 
 // Giving the terminal back must not hang on one that no longer reads.
-constexpr int64_t GiveBackNanos = 500'000'000;
+constexpr int64_t GiveBackNanos = 2'000'000'000;
 
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
@@ -81,6 +81,13 @@ void WriteBounded(int fd, const char* data, size_t size) {
   }
 }
 
+// Async-signal-safe. Frames still queued for a slow terminal are dropped first: nobody will
+// see them, and the way back should not wait behind them.
+void LeaveScreenNow(int fd) {
+  tcflush(fd, TCOFLUSH);
+  WriteBounded(fd, LeaveScreen, sizeof LeaveScreen - 1);
+}
+
 void SetModes(const termios& modes) {
   while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
   }
@@ -96,7 +103,7 @@ void GiveBack() {
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &previous);
   if (taken.screen != 0) {
-    WriteBounded(taken.outputFd, LeaveScreen, sizeof LeaveScreen - 1);
+    LeaveScreenNow(taken.outputFd);
     taken.screen = 0;
   }
   if (taken.modes != 0) {
@@ -288,7 +295,7 @@ class TerminalPresenter final : public Presenter {
 
   void GiveBackScreen() {
     if (taken.screen != 0) {
-      WriteBounded(outputFd_, LeaveScreen, sizeof LeaveScreen - 1);
+      LeaveScreenNow(outputFd_);
       taken.screen = 0;
     }
   }
