@@ -4,17 +4,13 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include <cstring>
 #include <random>
 
 #include "numeric/float48.h"
 #include "numeric/real_steps.h"
+#include "tests/dos/steps_check.h"
 
 namespace {
-
-bool Same(const Float48& a, const Float48& b) {
-  return std::memcmp(a.bytes, b.bytes, 6) == 0;
-}
 
 Float48 GeneralFactor(int16_t scale, int16_t depth) {
   return Float48Divide(Float48FromInt(scale), Float48FromInt(depth));
@@ -26,16 +22,7 @@ int16_t GeneralPosition(Float48 factor, int16_t coordinate, int16_t centre) {
 }
 
 TEST(DosFloat48Steps, PerspectiveFactorForEveryDepth) {
-  for (const int scale : {300, 1, -1, 0, 7, -300, 12345, 32767, -32768}) {
-    for (int depth = -32768; depth <= 32767; ++depth) {
-      if (depth == 0) {
-        continue;
-      }
-      const auto s = static_cast<int16_t>(scale);
-      const auto d = static_cast<int16_t>(depth);
-      ASSERT_TRUE(Same(PerspectiveFactor(s, d), GeneralFactor(s, d))) << scale << " / " << depth;
-    }
-  }
+  steps_check::ExpectFactorForEveryDepth(GeneralFactor);
 }
 
 // Depths the demo reaches (the turned depth plus 220) and beyond, every coordinate a turned
@@ -62,11 +49,8 @@ TEST(DosFloat48Steps, ScreenPositionOverTheDemosRange) {
 TEST(DosFloat48Steps, ScreenPositionForRandomOperands) {
   std::mt19937_64 random(20261222);
   for (int i = 0; i < 2000000; ++i) {
+    Float48 factor = steps_check::RandomFloat48(random);
     const uint64_t bits = random();
-    Float48 factor;
-    for (int b = 0; b < 6; ++b) {
-      factor.bytes[b] = static_cast<uint8_t>(bits >> (8 * b));
-    }
     if (i % 2 == 0) {
       // Half of them near the demo's factors, 2^-8 to 2^16.
       factor.bytes[0] = static_cast<uint8_t>(121 + (bits >> 48) % 24);

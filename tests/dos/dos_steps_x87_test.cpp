@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include <cstring>
 #include <random>
 
 #include "numeric/extended.h"
 #include "numeric/real_steps.h"
+#include "tests/dos/steps_check.h"
 
 namespace {
-
-bool Same(const Float48& a, const Float48& b) {
-  return std::memcmp(a.bytes, b.bytes, 6) == 0;
-}
 
 Float48 GeneralFactor(int16_t scale, int16_t depth) {
   return Float48FromExtended(static_cast<long double>(scale) / static_cast<long double>(depth));
@@ -26,16 +22,7 @@ int16_t GeneralPosition(Float48 factor, int16_t coordinate, int16_t centre) {
 }
 
 TEST(DosX87Steps, PerspectiveFactorForEveryDepth) {
-  for (const int scale : {300, 1, -1, 0, 7, -300, 12345, 32767, -32768}) {
-    for (int depth = -32768; depth <= 32767; ++depth) {
-      if (depth == 0) {
-        continue;
-      }
-      const auto s = static_cast<int16_t>(scale);
-      const auto d = static_cast<int16_t>(depth);
-      ASSERT_TRUE(Same(PerspectiveFactor(s, d), GeneralFactor(s, d))) << scale << " / " << depth;
-    }
-  }
+  steps_check::ExpectFactorForEveryDepth(GeneralFactor);
 }
 
 // Factors of the demo's size and far beyond, as long as the position fits the 32-bit integer
@@ -43,11 +30,8 @@ TEST(DosX87Steps, PerspectiveFactorForEveryDepth) {
 TEST(DosX87Steps, ScreenPositionForRandomOperands) {
   std::mt19937_64 random(20261222);
   for (int i = 0; i < 2000000; ++i) {
+    Float48 factor = steps_check::RandomFloat48(random);
     const uint64_t bits = random();
-    Float48 factor;
-    for (int b = 0; b < 6; ++b) {
-      factor.bytes[b] = static_cast<uint8_t>(bits >> (8 * b));
-    }
     factor.bytes[0] = static_cast<uint8_t>(i % 100 == 0 ? 0 : 100 + (bits >> 48) % 44);
     const auto coordinate = static_cast<int16_t>(random());
     const auto centre = static_cast<int16_t>(random());
