@@ -132,7 +132,7 @@ int16_t ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
   }
   const bool productNegative = ((factor.bytes[5] & SignBit) != 0) != (coordinate < 0);
   const int64_t p = static_cast<int64_t>(product << toFixed);
-  const int64_t sum = (productNegative ? -p : p) + (int64_t{centre} << 40);
+  const int64_t sum = (productNegative ? -p : p) + int64_t{centre} * (int64_t{1} << 40);
   const bool negative = sum < 0;
   const uint64_t magnitude = RoundTo40Bits(static_cast<uint64_t>(negative ? -sum : sum));
   const auto whole = static_cast<uint32_t>((magnitude + (uint64_t{1} << 39)) >> 40);
