@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "display/host/presenter.h"
 #include "display/host/retrace_schedule.h"
 
@@ -21,20 +19,15 @@ class PacedHeadlessPresenter final : public Presenter {
  public:
   void ChangeMode(const Machine&) override {}
   void AwaitRetrace(Machine&) override {
-    const uint64_t next = std::max(lastRetrace_ + 1, schedule_.NextAfter(MonotonicNanos()));
-    const int64_t due = schedule_.Due(next);
-    SleepUntil(due);
-    statistics_.Record(next, due, MonotonicNanos());
-    lastRetrace_ = next;
+    pacer_.Next();
+    pacer_.Await(SleepUntil);
   }
   void PollInput(Machine&) override {}
   void Shut() override {}
-  std::string Statistics() const override { return statistics_.Summary(); }
+  std::string Statistics() const override { return pacer_.Statistics().Summary(); }
 
  private:
-  RetraceSchedule schedule_{MonotonicNanos()};
-  uint64_t lastRetrace_ = 0;
-  PacingStatistics statistics_;
+  RetracePacer pacer_;
 };
 
 }  // namespace

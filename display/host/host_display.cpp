@@ -252,6 +252,7 @@ void FinishConsole() {
     return;
   }
   display.machine.breakNoted = false;
+  display.presenter->DiscardInput();
   while (display.machine.keys.Waiting()) {
     display.machine.keys.Take();
   }

@@ -20,6 +20,8 @@ class Presenter {
   virtual void AwaitRetrace(Machine& machine) = 0;
   // Reads pending input without waiting.
   virtual void PollInput(Machine& machine) = 0;
+  // The keyboard buffer is being emptied after a Ctrl-Break: drop what was typed ahead too.
+  virtual void DiscardInput() {}
   // Gives back whatever was taken over (window, terminal state). Safe to call more than once.
   virtual void Shut() = 0;
   // Frames shown, late and their pacing, for the statistics line; empty when not kept.

@@ -2,6 +2,7 @@
 // n-th at start + n x 1796/125875 s. Deadlines are absolute, so the schedule never drifts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -50,7 +51,45 @@ class PacingStatistics {
 
 // CLOCK_MONOTONIC in nanoseconds.
 int64_t MonotonicNanos();
-// Sleeps until the given CLOCK_MONOTONIC moment.
+// Sleeps until the given CLOCK_MONOTONIC moment; returns at once for one already past.
 void SleepUntil(int64_t nanos);
+
+// What every paced presenter does in WaitRetrace: pick the first retrace that begins after
+// now (never one already shown), wait for it while doing its own work, keep the statistics.
+class RetracePacer {
+ public:
+  // How often a waiting presenter gets to read input.
+  static constexpr int64_t PollNanos = 4'000'000;
+
+  // Starts the schedule now.
+  void Start() { schedule_ = RetraceSchedule(MonotonicNanos()); }
+  // Chooses the retrace to wait for and returns when it begins.
+  int64_t Next() {
+    next_ = std::max(last_ + 1, schedule_.NextAfter(MonotonicNanos()));
+    due_ = schedule_.Due(next_);
+    return due_;
+  }
+  // Returns once that retrace has begun. idle(wakeBy) runs at least once, and again at least
+  // every PollNanos; it must return by wakeBy, a moment that may already have passed.
+  template <typename Idle>
+  void Await(Idle&& idle) {
+    for (;;) {
+      idle(std::min(due_, MonotonicNanos() + PollNanos));
+      if (MonotonicNanos() >= due_) {
+        break;
+      }
+    }
+    statistics_.Record(next_, due_, MonotonicNanos());
+    last_ = next_;
+  }
+  const PacingStatistics& Statistics() const { return statistics_; }
+
+ private:
+  RetraceSchedule schedule_{MonotonicNanos()};
+  uint64_t last_ = 0;
+  uint64_t next_ = 0;
+  int64_t due_ = 0;
+  PacingStatistics statistics_;
+};
 
 }  // namespace host

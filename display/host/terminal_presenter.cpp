@@ -185,7 +185,7 @@ class TerminalPresenter final : public Presenter {
     raw_.c_cc[VTIME] = 0;
     taken.modes = 1;
     SetModes(raw_);
-    schedule_ = RetraceSchedule(MonotonicNanos());
+    pacer_.Start();
     open_ = true;
     return true;
   }
@@ -193,7 +193,6 @@ class TerminalPresenter final : public Presenter {
   ~TerminalPresenter() override { Shut(); }
 
   void ChangeMode(const Machine& machine) override {
-    Note(machine);
     if (!open_) {
       return;
     }
@@ -214,30 +213,22 @@ class TerminalPresenter final : public Presenter {
       return;
     }
     TakeSignals();
-    const uint64_t next = std::max(lastRetrace_ + 1, schedule_.NextAfter(MonotonicNanos()));
-    const int64_t due = schedule_.Due(next);
+    pacer_.Next();
     Present(machine);
-    for (;;) {
+    // Input and Ctrl-Z are seen while waiting; output the terminal has not yet taken goes out
+    // as it becomes writable.
+    pacer_.Await([&](int64_t wakeBy) {
       PollInput(machine);
       SendPending();
-      const int64_t now = MonotonicNanos();
-      if (now >= due) {
-        break;
-      }
-      // Wake at least every 4 ms so input and Ctrl-Z are seen while waiting.
-      const int64_t wake = std::min(due, now + 4'000'000);
       if (pending_.empty()) {
-        SleepUntil(wake);
+        SleepUntil(wakeBy);
       } else {
-        WaitWritable(wake - now);
+        WaitWritable(std::max<int64_t>(0, wakeBy - MonotonicNanos()));
       }
-    }
-    statistics_.Record(next, due, MonotonicNanos());
-    lastRetrace_ = next;
+    });
   }
 
   void PollInput(Machine& machine) override {
-    Note(machine);
     if (!open_) {
       return;
     }
@@ -255,10 +246,6 @@ class TerminalPresenter final : public Presenter {
     open_ = false;
     showing_ = false;
     DropPending();
-    if (breakSeen_) {
-      // After Ctrl-Break the BIOS buffer is emptied; so is what was typed meanwhile.
-      tcflush(STDIN_FILENO, TCIFLUSH);
-    }
     GiveBack();
     RestoreHandlers();
     taken.outputFd = -1;
@@ -274,19 +261,18 @@ class TerminalPresenter final : public Presenter {
     }
   }
 
+  void DiscardInput() override {
+    if (open_) {
+      tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+  }
+
   std::string Statistics() const override {
-    return statistics_.Summary() + "; terminal frames sent " + std::to_string(sent_) +
+    return pacer_.Statistics().Summary() + "; terminal frames sent " + std::to_string(sent_) +
            ", skipped while the terminal was busy " + std::to_string(skipped_);
   }
 
  private:
-  // A Ctrl-Break is noted by the machine, and FinishConsole clears the note before Shut.
-  void Note(const Machine& machine) {
-    if (machine.breakNoted) {
-      breakSeen_ = true;
-    }
-  }
-
   void TakeScreen() {
     taken.screen = 1;
     WriteBounded(outputFd_, EnterScreen, sizeof EnterScreen - 1);
@@ -456,7 +442,6 @@ class TerminalPresenter final : public Presenter {
 
   bool open_ = false;
   bool showing_ = false;
-  bool breakSeen_ = false;
   int outputFd_ = -1;
   termios raw_{};
   std::vector<SavedAction> savedActions_;
@@ -471,9 +456,7 @@ class TerminalPresenter final : public Presenter {
   int smallColumns_ = 0;
   int smallRows_ = 0;
 
-  RetraceSchedule schedule_;
-  uint64_t lastRetrace_ = 0;
-  PacingStatistics statistics_;
+  RetracePacer pacer_;
   uint64_t sent_ = 0;
   uint64_t skipped_ = 0;
 };

@@ -102,7 +102,7 @@ class WindowPresenter final : public Presenter {
       Shut();
       return false;
     }
-    schedule_ = RetraceSchedule(MonotonicNanos());
+    pacer_.Start();
     return true;
   }
 
@@ -126,22 +126,14 @@ class WindowPresenter final : public Presenter {
     if (window_ == nullptr) {
       return;
     }
-    const uint64_t next = std::max(lastRetrace_ + 1, schedule_.NextAfter(MonotonicNanos()));
-    const int64_t due = schedule_.Due(next);
+    const int64_t due = pacer_.Next();
     if (ShouldPresentBefore(due)) {
       Present(machine);
     }
-    for (;;) {
+    pacer_.Await([&](int64_t wakeBy) {
       PollInput(machine);
-      const int64_t now = MonotonicNanos();
-      if (now >= due) {
-        break;
-      }
-      // Wake at least every 4 ms so input is read while waiting for a slow retrace.
-      SleepUntil(std::min(due, now + 4'000'000));
-    }
-    statistics_.Record(next, due, MonotonicNanos());
-    lastRetrace_ = next;
+      SleepUntil(wakeBy);
+    });
   }
 
   std::string Statistics() const override {
@@ -151,7 +143,7 @@ class WindowPresenter final : public Presenter {
                   presented_ > 0
                       ? static_cast<double>(presentNanos_) / 1e6 / static_cast<double>(presented_)
                       : 0.0);
-    return statistics_.Summary() + presents;
+    return pacer_.Statistics().Summary() + presents;
   }
 
   void PollInput(Machine& machine) override {
@@ -292,9 +284,7 @@ class WindowPresenter final : public Presenter {
   int64_t refreshNanos_ = 0;
   int64_t measuredRefresh_ = 0;
   int64_t lastRefresh_ = 0;
-  RetraceSchedule schedule_;
-  uint64_t lastRetrace_ = 0;
-  PacingStatistics statistics_;
+  RetracePacer pacer_;
   uint64_t presented_ = 0;
   int64_t presentNanos_ = 0;
 };
