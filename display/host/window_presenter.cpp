@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "display/host/presenter.h"
@@ -66,6 +67,14 @@ SDL_Rect FitPicture(int width, int height) {
 class WindowPresenter final : public Presenter {
  public:
   bool Open(std::string& whyNot) {
+    // Without a window system SDL falls back to drivers that draw nowhere; only a driver
+    // asked for by name may do that.
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      whyNot = "no window system: DISPLAY and WAYLAND_DISPLAY are unset";
+      return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is a Ctrl-Break, ours to handle
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -73,6 +82,13 @@ class WindowPresenter final : public Presenter {
       return false;
     }
     sdlStarted_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") &&
+        (requested == nullptr || driver != requested)) {
+      whyNot = "no window system: SDL found only its " + driver + " driver";
+      Shut();
+      return false;
+    }
     window_ = SDL_CreateWindow("dotcloud", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                AspectWidth * InitialScale, AspectHeight * InitialScale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

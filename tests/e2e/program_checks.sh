@@ -148,6 +148,20 @@ CASES
     done
     ;;
 
+  no-display)
+    # Without a window system, and with output to a file rather than a terminal, there is
+    # nowhere to show the demo: one line saying what to set, exit 1, nothing drawn nowhere.
+    for presenter in "" window; do
+      rc=0
+      env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${presenter:+DOTCLOUD_DISPLAY=$presenter} \
+        timeout 20 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" </dev/null || rc=$?
+      [ "$rc" -eq 1 ] || fail "DOTCLOUD_DISPLAY=$presenter: exit code $rc"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_DISPLAY=$presenter: $(cat "$work/stderr")"
+      [ -n "$presenter" ] || grep -q 'set DOTCLOUD_DISPLAY=headless' "$work/stderr" ||
+        fail "the message does not say what to set: $(cat "$work/stderr")"
+    done
+    ;;
+
   paced-headless)
     # Paced like the window, 350 retraces keep the absolute schedule: the mean interval is the
     # VGA's 14.268 ms to within 0.1%, and the run takes 350 periods, not more.
