@@ -1,6 +1,7 @@
-// The DOS build's Float48 steps (numeric/real_steps_float48_dos.cpp) against the general Float48
-// operations they stand for, bit for bit: every depth for the perspective factor, the demo's
-// whole range and random operands of every size for the screen position.
+// The Float48 per-dot steps (numeric/real_steps_float48.cpp), which work in 32-bit pieces for the
+// DOS build, against the general Float48 operations they stand for, bit for bit: every depth for
+// the perspective factor, the demo's whole range and random operands of every size for the
+// screen position.
 #include <gtest/gtest.h>
 #include <stdint.h>
 

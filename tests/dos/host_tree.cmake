@@ -1,20 +1,13 @@
 # The host tree's part of the DOS tests: the DOS build's steps checked on the host, a DOS tree
 # of its own, and the comparisons of its programs with the host programs.
 
-# The DOS build's own forms of the per-dot steps, checked on the host against the general ones;
-# the Float48 ones also pass the general steps' own tests.
+# The per-dot steps in the forms the DOS build runs, checked on the host against the general
+# operations they stand for: the Float48 ones (numeric/real_steps_float48.cpp, the same for both
+# kinds of build) and the DOS build's own x87 ones.
 find_package(GTest REQUIRED)
 include(GoogleTest)
-add_library(dos_steps_float48 STATIC ${PROJECT_SOURCE_DIR}/numeric/float48.cpp
-                                     ${PROJECT_SOURCE_DIR}/numeric/real_steps_float48_dos.cpp)
-target_include_directories(dos_steps_float48 PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(dos_steps_float48 PRIVATE ${DOTCLOUD_NO_FPU_FLAGS})
-set(float48_steps_tests dos_steps_float48_test.cpp)
-if(EXISTS ${PROJECT_SOURCE_DIR}/tests/numeric/real_steps_float48_test.cpp)
-  list(APPEND float48_steps_tests ${PROJECT_SOURCE_DIR}/tests/numeric/real_steps_float48_test.cpp)
-endif()
-add_executable(dos_steps_float48_tests ${float48_steps_tests})
-target_link_libraries(dos_steps_float48_tests PRIVATE dos_steps_float48 GTest::gtest_main)
+add_executable(dos_steps_float48_tests dos_steps_float48_test.cpp)
+target_link_libraries(dos_steps_float48_tests PRIVATE numeric_float48 GTest::gtest_main)
 gtest_discover_tests(dos_steps_float48_tests TEST_PREFIX "dos_steps." DISCOVERY_TIMEOUT 60)
 
 add_executable(dos_steps_x87_tests dos_steps_x87_test.cpp
