@@ -1,5 +1,6 @@
-// The DOS build's x87 steps (numeric/real_steps_x87_dos.cpp) against the general passage through
-// extended precision they stand for (numeric/extended.h), bit for bit.
+// The x87 per-dot steps (numeric/real_steps_x87.cpp), which work on the extended value's words,
+// against the general passage through extended precision they stand for (numeric/extended.h),
+// bit for bit.
 #include <gtest/gtest.h>
 #include <stdint.h>
 

@@ -10,11 +10,9 @@ add_executable(dos_steps_float48_tests dos_steps_float48_test.cpp)
 target_link_libraries(dos_steps_float48_tests PRIVATE numeric_float48 GTest::gtest_main)
 gtest_discover_tests(dos_steps_float48_tests TEST_PREFIX "dos_steps." DISCOVERY_TIMEOUT 60)
 
-add_executable(dos_steps_x87_tests dos_steps_x87_test.cpp
-                                   ${PROJECT_SOURCE_DIR}/numeric/extended.cpp
-                                   ${PROJECT_SOURCE_DIR}/numeric/real_steps_x87_dos.cpp)
+add_executable(dos_steps_x87_tests dos_steps_x87_test.cpp)
 target_include_directories(dos_steps_x87_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(dos_steps_x87_tests PRIVATE GTest::gtest_main)
+target_link_libraries(dos_steps_x87_tests PRIVATE numeric_x87 GTest::gtest_main)
 gtest_discover_tests(dos_steps_x87_tests TEST_PREFIX "dos_steps.")
 
 include(ExternalProject)
