@@ -45,7 +45,9 @@ struct HostDisplay {
   bool open = false;
 };
 
-HostDisplay display;
+// Never destroyed: a library that ends the process from inside itself, as Xlib does when the
+// X server goes away, must not find the window torn down under it by a destructor at exit.
+HostDisplay& display = *new HostDisplay;
 
 void Fail(const std::string& message) {
   if (display.presenter) {

@@ -18,7 +18,7 @@ work=$(mktemp -d)
 server=
 demo=
 cleanup() {
-  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
+  [ -n "$demo" ] && kill -9 "$demo" 2>/dev/null || true
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -35,6 +35,7 @@ wait_for_demo() {
     kill -0 "$demo" 2>/dev/null || break
     sleep 0.1
   done
+  kill -0 "$demo" 2>/dev/null && fail "the demo is still running"
   rc=0
   wait "$demo" || rc=$?
   demo=
@@ -80,4 +81,15 @@ xdotool key ctrl+c
 wait_for_demo
 [ "$rc" -eq 255 ] || fail "exit code $rc after Ctrl+C"
 [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
+
+# The X server going away ends the demo instead of leaving it running with nowhere to draw.
+DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+demo=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' >/dev/null ||
+  fail "no window appeared the third time"
+kill "$server"
+wait "$server" 2>/dev/null || true
+server=
+wait_for_demo
+[ "$rc" -ne 0 ] || fail "exit code 0 after losing the X server"
 echo "ok: window"
