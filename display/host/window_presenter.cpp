@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -131,7 +132,7 @@ class WindowPresenter final : public Presenter {
     if (machine.videoMode == 0x13) {
       SDL_ShowWindow(window_);
       RefreshRate();
-      Present(machine);
+      Present(machine, INT64_MAX);
     } else {
       // Back to the text console: the console is the terminal the program was started from.
       SDL_HideWindow(window_);
@@ -144,7 +145,7 @@ class WindowPresenter final : public Presenter {
     }
     const int64_t due = pacer_.Next();
     if (ShouldPresentBefore(due)) {
-      Present(machine);
+      Present(machine, due);
     }
     pacer_.Await([&](int64_t wakeBy) {
       PollInput(machine);
@@ -154,11 +155,12 @@ class WindowPresenter final : public Presenter {
 
   std::string Statistics() const override {
     char presents[80];
-    std::snprintf(presents, sizeof presents, "; presented %llu, %.3f ms each",
+    std::snprintf(presents, sizeof presents, "; presented %llu, %.3f ms each, vsync %s",
                   static_cast<unsigned long long>(presented_),
                   presented_ > 0
                       ? static_cast<double>(presentNanos_) / 1e6 / static_cast<double>(presented_)
-                      : 0.0);
+                      : 0.0,
+                  vsync_ ? "on" : "off");
     return pacer_.Statistics().Summary() + presents;
   }
 
@@ -259,7 +261,27 @@ class WindowPresenter final : public Presenter {
     return lastRefresh_ + periods * period + Margin <= due;
   }
 
-  void Present(const Machine& machine) {
+  // Some vsync, such as a software renderer's under a virtual X server, blocks for most of a
+  // refresh at no steady rate, and no prediction keeps it clear of the retraces. When presents
+  // often run past the retrace they were made before, present without waiting instead.
+  void CheckVsyncKeepsTime(int64_t returned, int64_t due) {
+    constexpr int Window = 128;
+    constexpr int TolerableOverruns = Window / 10;
+    if (!vsync_) {
+      return;
+    }
+    overruns_ += returned > due ? 1 : 0;
+    if (++vsyncPresents_ < Window) {
+      return;
+    }
+    if (overruns_ > TolerableOverruns && SDL_RenderSetVSync(renderer_, 0) == 0) {
+      vsync_ = false;
+    }
+    vsyncPresents_ = 0;
+    overruns_ = 0;
+  }
+
+  void Present(const Machine& machine, int64_t due) {
     const int64_t started = MonotonicNanos();
     std::array<uint32_t, DacEntries> colours{};
     for (int i = 0; i < DacEntries; ++i) {
@@ -288,6 +310,7 @@ class WindowPresenter final : public Presenter {
     SDL_RenderPresent(renderer_);
     const int64_t returned = MonotonicNanos();
     NoteRefresh(started, returned);
+    CheckVsyncKeepsTime(returned, due);
     presentNanos_ += returned - started;
     ++presented_;
   }
@@ -297,6 +320,8 @@ class WindowPresenter final : public Presenter {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
+  int vsyncPresents_ = 0;
+  int overruns_ = 0;
   int64_t refreshNanos_ = 0;
   int64_t measuredRefresh_ = 0;
   int64_t lastRefresh_ = 0;
