@@ -4,9 +4,12 @@
 #   install-deps.sh test   that plus everything the test suite drives
 set -euo pipefail
 
+# One line a need, so that a new need is a new line.
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool x11-utils imagemagick gifsicle
-  tmux dosbox clang-format)
+test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
+test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
+test+=(tmux)                                        # the terminal checks
+test+=(dosbox)                                      # the DOS programs
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
