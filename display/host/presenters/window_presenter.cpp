@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/host/presenter.h"
-#include "display/host/retrace_schedule.h"
+#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/retrace_schedule.h"
 
 namespace host {
 namespace {
