@@ -17,6 +17,7 @@
 #include "display/display.h"
 #include "display/host/capture.h"
 #include "display/host/presenters/presenter.h"
+#include "display/host/program_exit.h"
 
 namespace host {
 namespace {
@@ -36,7 +37,6 @@ void OnTermination(int signal) {
 
 struct HostDisplay {
   HostSettings settings;
-  std::string programName;
   Machine machine;
   std::unique_ptr<Presenter> presenter;
   std::optional<FrameCapture> capture;
@@ -49,14 +49,6 @@ struct HostDisplay {
 // X server goes away, must not find the window torn down under it by a destructor at exit.
 HostDisplay& display = *new HostDisplay;
 
-void Fail(const std::string& message) {
-  if (display.presenter) {
-    display.presenter->Shut();
-  }
-  std::fprintf(stderr, "%s: %s\n", display.programName.c_str(), message.c_str());
-  std::exit(1);
-}
-
 // The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
 void CaptureFinishedFrame() {
   if (!display.frameDrawn) {
@@ -66,14 +58,14 @@ void CaptureFinishedFrame() {
   if (display.capture) {
     std::string error;
     if (!display.capture->Write(display.machine, error)) {
-      Fail(error);
+      FailProgram(error);
     }
   }
 }
 
 void TakeSignals() {
   if (pendingTermination != 0) {
-    EndHostProgram(128 + pendingTermination);
+    EndProgram(128 + pendingTermination);
   }
   while (pendingBreaks > 0) {
     pendingBreaks = pendingBreaks - 1;
@@ -136,10 +128,8 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
 
 }  // namespace
 
-bool OpenHostDisplay(const HostSettings& settings, const std::string& programName,
-                     std::string& error) {
+bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   display.settings = settings;
-  display.programName = programName;
   display.machine = Machine{};
   display.retraces = 0;
   display.frameDrawn = false;
@@ -180,10 +170,12 @@ void CloseHostDisplay() {
   }
 }
 
-void EndHostProgram(int exitCode) {
-  CloseHostDisplay();
-  std::fflush(stdout);
-  std::exit(exitCode);
+void ShutHostDisplay() {
+  if (!display.open) {
+    return;
+  }
+  display.open = false;
+  display.presenter->Shut();
 }
 
 Machine& HostMachine() {
@@ -260,7 +252,7 @@ void FinishConsole() {
   }
   host::CloseHostDisplay();
   std::fputs("^C\r\n", stdout);
-  host::EndHostProgram(255);
+  host::EndProgram(255);
 }
 
 TimeOfDay ReadTimeOfDay() {

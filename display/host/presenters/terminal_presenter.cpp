@@ -18,6 +18,7 @@
 #include "display/host/presenters/terminal_modes.h"
 #include "display/host/presenters/terminal_signals.h"
 #include "display/host/presenters/terminal_writes.h"
+#include "display/host/program_exit.h"
 
 namespace host {
 namespace {
@@ -104,12 +105,13 @@ class TerminalPresenter final : public Presenter {
     close(outputFd_);
     outputFd_ = -1;
     if (tooSmall_) {
-      std::fprintf(stderr,
-                   "%s: the terminal was %dx%d, too small for the dots: they need at least "
-                   "%dx%d, and %dx%d to show every pixel\n",
-                   program_invocation_short_name, small_.columns, small_.rows,
-                   PictureColumns(CoarsestScale), PictureRows(CoarsestScale), PictureColumns(1),
-                   PictureRows(1));
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "the terminal was %dx%d, too small for the dots: they need at least %dx%d, "
+                    "and %dx%d to show every pixel",
+                    small_.columns, small_.rows, PictureColumns(CoarsestScale),
+                    PictureRows(CoarsestScale), PictureColumns(1), PictureRows(1));
+      SayOnStandardError(line);
     }
   }
 
