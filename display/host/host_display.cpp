@@ -1,29 +1,22 @@
 // display.h on a host: the demo's calls act on the stand-in machine, a presenter shows it, and
-// the environment's test controls inject keystrokes and breaks at chosen retraces.
+// the test controls watch as display_observer.h says.
 #include "display/host/host_display.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
-#include <optional>
 
 #include "display/display.h"
-#include "display/host/capture.h"
+#include "display/display_observer.h"
 #include "display/host/presenters/presenter.h"
 #include "display/host/program_exit.h"
+#include "display/host/test_controls.h"
 
 namespace host {
 namespace {
-
-// A keystroke as the BIOS stores one for the space bar.
-constexpr uint16_t InjectedKeystroke = 0x3920;
 
 volatile std::sig_atomic_t pendingBreaks = 0;
 volatile std::sig_atomic_t pendingTermination = 0;
@@ -39,29 +32,13 @@ struct HostDisplay {
   HostSettings settings;
   Machine machine;
   std::unique_ptr<Presenter> presenter;
-  std::optional<FrameCapture> capture;
   uint64_t retraces = 0;
-  bool frameDrawn = false;  // a retrace has passed since the last capture
   bool open = false;
 };
 
 // Never destroyed: a library that ends the process from inside itself, as Xlib does when the
 // X server goes away, must not find the window torn down under it by a destructor at exit.
 HostDisplay& display = *new HostDisplay;
-
-// The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
-void CaptureFinishedFrame() {
-  if (!display.frameDrawn) {
-    return;
-  }
-  display.frameDrawn = false;
-  if (display.capture) {
-    std::string error;
-    if (!display.capture->Write(display.machine, error)) {
-      FailProgram(error);
-    }
-  }
-}
 
 void TakeSignals() {
   if (pendingTermination != 0) {
@@ -132,15 +109,8 @@ bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   display.settings = settings;
   display.machine = Machine{};
   display.retraces = 0;
-  display.frameDrawn = false;
-  display.capture.reset();
-  if (!settings.captureDirectory.empty()) {
-    if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot create DOTCLOUD_CAPTURE=" + settings.captureDirectory + ": " +
-              std::strerror(errno);
-      return false;
-    }
-    display.capture.emplace(settings.captureDirectory);
+  if (!ArmTestControls(settings, error)) {
+    return false;
   }
   display.presenter = MakePresenter(settings, error);
   if (!display.presenter) {
@@ -149,9 +119,6 @@ bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   pendingBreaks = 0;
   pendingTermination = 0;
   InstallSignals();
-  if (settings.keyAfter == 0u) {
-    display.machine.keys.Store(InjectedKeystroke);
-  }
   display.open = true;
   return true;
 }
@@ -193,13 +160,11 @@ void StartConsole() {
   // The host's console is always a text console, so there is no mode to leave. From here on a
   // Ctrl-Break is only noted.
   display.machine.breakHooked = true;
-  if (display.settings.breakAfter == 0u) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveConsoleStart();
 }
 
 void SetVideoMode(uint8_t mode) {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   display.machine.SetMode(mode);
   display.presenter->ChangeMode(display.machine);
 }
@@ -215,18 +180,12 @@ void SetGreyPalette() {
 }
 
 void WaitRetrace() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   host::TakeSignals();
   display.presenter->AwaitRetrace(display.machine);
   host::TakeSignals();
   ++display.retraces;
-  display.frameDrawn = true;
-  if (display.settings.keyAfter == display.retraces) {
-    display.machine.keys.Store(host::InjectedKeystroke);
-  }
-  if (display.settings.breakAfter == display.retraces) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveRetrace();
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
@@ -234,14 +193,14 @@ void SetFramePixel(uint16_t offset, uint8_t colour) {
 }
 
 bool KeyWaiting() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   display.presenter->PollInput(display.machine);
   host::TakeSignals();
   return display.machine.keys.Waiting();
 }
 
 void FinishConsole() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   if (!display.machine.breakNoted) {
     return;
   }
@@ -256,8 +215,8 @@ void FinishConsole() {
 }
 
 TimeOfDay ReadTimeOfDay() {
-  if (display.settings.clock) {
-    return *display.settings.clock;
+  if (TimeOfDay fixed{}; ObserveClock(fixed)) {
+    return fixed;
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -12,9 +12,9 @@ constexpr const char* LowerHalf = "\u2584";
 // Orders colours by how bright they look (Rec. 709 weights); equally bright ones by their
 // value, so the choice never depends on where in a block a pixel lies. Black alone is 0.
 uint64_t BrightnessKey(Rgb colour) {
-  const uint64_t red = colour >> 16 & 0xFF;
-  const uint64_t green = colour >> 8 & 0xFF;
-  const uint64_t blue = colour & 0xFF;
+  const uint64_t red = RedOf(colour);
+  const uint64_t green = GreenOf(colour);
+  const uint64_t blue = BlueOf(colour);
   return (2126 * red + 7152 * green + 722 * blue) << 24 | colour;
 }
 
@@ -24,11 +24,11 @@ void AppendNumber(int value, std::string& out) {
 
 void AppendColour(const char* which, Rgb colour, std::string& out) {
   out += which;
-  AppendNumber(static_cast<int>(colour >> 16 & 0xFF), out);
+  AppendNumber(RedOf(colour), out);
   out += ';';
-  AppendNumber(static_cast<int>(colour >> 8 & 0xFF), out);
+  AppendNumber(GreenOf(colour), out);
   out += ';';
-  AppendNumber(static_cast<int>(colour & 0xFF), out);
+  AppendNumber(BlueOf(colour), out);
 }
 
 // The colours the terminal draws with, as far as this update has set them.
@@ -84,16 +84,6 @@ void AppendCell(const Cell& cell, Pen& pen, std::string& out) {
 }
 
 }  // namespace
-
-Colours ColoursOf(const Dac& dac) {
-  Colours colours{};
-  for (int i = 0; i < DacEntries; ++i) {
-    const auto& entry = dac.Entry(i);
-    colours[i] = Rgb{WidenComponent(entry[0])} << 16 | Rgb{WidenComponent(entry[1])} << 8 |
-                 WidenComponent(entry[2]);
-  }
-  return colours;
-}
 
 void MapFrame(const uint8_t* frame, const Colours& colours, int scale, std::vector<Cell>& cells) {
   const int columns = PictureColumns(scale);

@@ -20,13 +20,6 @@
 
 namespace host {
 
-// 0xRRGGBB.
-using Rgb = uint32_t;
-using Colours = std::array<Rgb, DacEntries>;
-
-// What each colour index looks like through the DAC, each component widened to 8 bits.
-Colours ColoursOf(const Dac& dac);
-
 struct Cell {
   Rgb upper = 0;
   Rgb lower = 0;

@@ -23,8 +23,9 @@
 namespace host {
 namespace {
 
-// Which key is waiting cannot be told without reading it, and the demo only asks whether one is.
-constexpr uint16_t PendingKeystroke = 0x3920;
+// Which key is waiting cannot be told without reading it, and the demo only asks whether one
+// is: any will do.
+constexpr uint16_t PendingKeystroke = SpaceBarKeystroke;
 
 class TerminalPresenter final : public Presenter {
  public:
@@ -49,7 +50,7 @@ class TerminalPresenter final : public Presenter {
     if (!open_) {
       return;
     }
-    if (machine.videoMode == 0x13) {
+    if (machine.videoMode == VideoModeGraphics) {
       if (!showing_) {
         showing_ = true;
         ShowScreen();

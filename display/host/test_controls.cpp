@@ -1,0 +1,91 @@
+#include "display/host/test_controls.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "display/display_observer.h"
+#include "display/host/capture.h"
+#include "display/host/host_display.h"
+#include "display/host/program_exit.h"
+
+namespace host {
+namespace {
+
+struct TestControls {
+  std::optional<TimeOfDay> clock;
+  std::optional<uint64_t> keyAfter;
+  std::optional<uint64_t> breakAfter;
+  std::optional<FrameCapture> capture;
+  bool frameDrawn = false;  // a retrace has passed since the last capture
+};
+
+// Never destroyed, like the display it watches.
+TestControls& controls = *new TestControls;
+
+}  // namespace
+
+bool ArmTestControls(const HostSettings& settings, std::string& error) {
+  controls.clock = settings.clock;
+  controls.keyAfter = settings.keyAfter;
+  controls.breakAfter = settings.breakAfter;
+  controls.frameDrawn = false;
+  controls.capture.reset();
+  if (!settings.captureDirectory.empty()) {
+    if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
+      error = "cannot create DOTCLOUD_CAPTURE=" + settings.captureDirectory + ": " +
+              std::strerror(errno);
+      return false;
+    }
+    controls.capture.emplace(settings.captureDirectory);
+  }
+  if (controls.keyAfter == 0u) {
+    HostMachine().keys.Store(SpaceBarKeystroke);
+  }
+  return true;
+}
+
+}  // namespace host
+
+using host::controls;
+
+void ObserveConsoleStart() {
+  if (controls.breakAfter == 0u) {
+    host::HostMachine().PressCtrlBreak();
+  }
+}
+
+// The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
+void ObserveDisplayCall() {
+  if (!controls.frameDrawn) {
+    return;
+  }
+  controls.frameDrawn = false;
+  if (controls.capture) {
+    std::string error;
+    if (!controls.capture->Write(host::HostMachine(), error)) {
+      host::FailProgram(error);
+    }
+  }
+}
+
+void ObserveRetrace() {
+  controls.frameDrawn = true;
+  const uint64_t retraces = host::HostRetraceCount();
+  if (controls.keyAfter == retraces) {
+    host::HostMachine().keys.Store(SpaceBarKeystroke);
+  }
+  if (controls.breakAfter == retraces) {
+    host::HostMachine().PressCtrlBreak();
+  }
+}
+
+bool ObserveClock(TimeOfDay& time) {
+  if (!controls.clock) {
+    return false;
+  }
+  time = *controls.clock;
+  return true;
+}
