@@ -21,7 +21,9 @@
 
 #include "display/host/presenter.h"
 #include "display/host/retrace_schedule.h"
+#include "display/host/terminal_capabilities.h"
 #include "display/host/terminal_cells.h"
+#include "display/host/terminal_note.h"
 
 namespace host {
 namespace {
@@ -138,7 +140,7 @@ struct SavedAction {
 
 class TerminalPresenter final : public Presenter {
  public:
-  bool Open(std::string& whyNot) {
+  bool Open(const TerminalChoice& choice, std::string& whyNot) {
     if (isatty(STDOUT_FILENO) == 0) {
       whyNot = "standard output is not a terminal";
       return false;
@@ -174,6 +176,9 @@ class TerminalPresenter final : public Presenter {
       return false;
     }
     taken.outputFd = outputFd_;
+    capabilities_ = DetectCapabilities([](const char* variable) { return std::getenv(variable); },
+                                       ReadTerminfo(std::getenv("TERM")), choice);
+    style_ = {capabilities_.depth, capabilities_.charset};
     InstallHandlers();
     // No line editing and no echo, so a key is there as soon as it is typed and leaves no mark.
     // ISIG stays, so Ctrl-C is SIGINT, a Ctrl-Break, and Ctrl-Z stops. Without IXON, Ctrl-S is
@@ -268,8 +273,9 @@ class TerminalPresenter final : public Presenter {
   }
 
   std::string Statistics() const override {
-    return pacer_.Statistics().Summary() + "; terminal frames sent " + std::to_string(sent_) +
-           ", skipped while the terminal was busy " + std::to_string(skipped_);
+    return pacer_.Statistics().Summary() + "; terminal: " + DescribeCapabilities(capabilities_) +
+           ", frames sent " + std::to_string(sent_) + ", skipped while the terminal was busy " +
+           std::to_string(skipped_);
   }
 
  private:
@@ -342,19 +348,21 @@ class TerminalPresenter final : public Presenter {
       // Said on the way out only if it was still so then.
       tooSmall_ = !layout_;
       if (layout_) {
-        screen_.Forget(*layout_);
+        screen_.Forget(*layout_, style_);
       } else {
         smallColumns_ = size.columns;
         smallRows_ = size.rows;
-        char note[120];
-        const int length = std::snprintf(
-            note, sizeof note, "The dots need a terminal of at least %dx%d; this one is %dx%d.",
-            PictureColumns(CoarsestScale), PictureRows(CoarsestScale), size.columns, size.rows);
-        pending_.append(note, static_cast<size_t>(std::clamp(length, 0, size.columns)));
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "The dots need a terminal of at least %dx%d, and %dx%d to show every "
+                      "pixel; this one is %dx%d.",
+                      PictureColumns(CoarsestScale), PictureRows(CoarsestScale), PictureColumns(1),
+                      PictureRows(1), size.columns, size.rows);
+        pending_ += PlaceNote(note, size.columns, size.rows);
       }
     }
     if (layout_) {
-      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, cells_);
+      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, style_, cells_);
       screen_.Update(cells_, pending_);
     }
     if (!pending_.empty()) {
@@ -442,6 +450,8 @@ class TerminalPresenter final : public Presenter {
 
   bool open_ = false;
   bool showing_ = false;
+  TerminalCapabilities capabilities_;
+  CellStyle style_;
   int outputFd_ = -1;
   termios raw_{};
   std::vector<SavedAction> savedActions_;
@@ -463,9 +473,10 @@ class TerminalPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeTerminalPresenter(std::string& whyNot) {
+std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice,
+                                                 std::string& whyNot) {
   auto presenter = std::make_unique<TerminalPresenter>();
-  if (!presenter->Open(whyNot)) {
+  if (!presenter->Open(choice, whyNot)) {
     return nullptr;
   }
   return presenter;
