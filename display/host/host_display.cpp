@@ -16,7 +16,7 @@
 
 #include "display/display.h"
 #include "display/host/capture.h"
-#include "display/host/presenter.h"
+#include "display/host/presenters/presenter.h"
 
 namespace host {
 namespace {

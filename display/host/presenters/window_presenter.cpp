@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/host/presenter.h"
-#include "display/host/retrace_schedule.h"
-#include "display/host/vsync_timing.h"
+#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/retrace_schedule.h"
+#include "display/host/presenters/vsync_timing.h"
 
 namespace host {
 namespace {

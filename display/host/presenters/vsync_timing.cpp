@@ -1,4 +1,4 @@
-#include "display/host/vsync_timing.h"
+#include "display/host/presenters/vsync_timing.h"
 
 namespace host {
 
