@@ -101,7 +101,7 @@ class QuietStandardError {
 bool StartVideo(std::string& whyNot) {
   if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      whyNot = std::string("cannot open a window: ") + SDL_GetError();
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
       return false;
     }
     return true;
@@ -125,7 +125,7 @@ bool StartVideo(std::string& whyNot) {
     unreachable += (unreachable.empty() ? "cannot open " : " nor ") + std::string(system.what) +
                    (*name != '\0' ? name : "\"\"");
   }
-  whyNot = unreachable.empty() ? "cannot open a window: DISPLAY and WAYLAND_DISPLAY are unset"
+  whyNot = unreachable.empty() ? "cannot open a window (DISPLAY and WAYLAND_DISPLAY are unset)"
                                : unreachable;
   return false;
 }
@@ -146,7 +146,7 @@ class WindowPresenter final : public Presenter {
                                AspectWidth * InitialScale, AspectHeight * InitialScale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
-      whyNot = std::string("cannot open a window: ") + SDL_GetError();
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
       Shut();
       return false;
     }
@@ -156,7 +156,7 @@ class WindowPresenter final : public Presenter {
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_ == nullptr) {
-      whyNot = std::string("cannot open a window: ") + SDL_GetError();
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
       Shut();
       return false;
     }
@@ -167,7 +167,7 @@ class WindowPresenter final : public Presenter {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  FrameWidth, FrameHeight);
     if (texture_ == nullptr) {
-      whyNot = std::string("cannot open a window: ") + SDL_GetError();
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
       Shut();
       return false;
     }
