@@ -1,4 +1,4 @@
-#include "display/host/terminal_capabilities.h"
+#include "display/host/presenters/terminal_capabilities.h"
 
 #include <gtest/gtest.h>
 

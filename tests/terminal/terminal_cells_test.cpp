@@ -1,6 +1,6 @@
-#include "display/host/terminal_cells.h"
+#include "display/host/presenters/terminal_cells.h"
 
-#include "display/host/terminal_capabilities.h"
+#include "display/host/presenters/terminal_capabilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display/host/terminal_palette.h"
+#include "display/host/presenters/terminal_palette.h"
 
 #include <gtest/gtest.h>
 

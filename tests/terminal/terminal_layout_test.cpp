@@ -1,4 +1,4 @@
-#include "display/host/terminal_note.h"
+#include "display/host/presenters/terminal_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(TerminalNote, WrapsAtSpacesAndBreaksOnlyWordsWiderThanALine) {
+TEST(TerminalLayout, WrapsAtSpacesAndBreaksOnlyWordsWiderThanALine) {
   const struct {
     const char* text;
     int width;
@@ -29,7 +29,7 @@ TEST(TerminalNote, WrapsAtSpacesAndBreaksOnlyWordsWiderThanALine) {
   }
 }
 
-TEST(TerminalNote, PlacesEachLineWithItsOwnCursorMoveAndStopsAtTheLastRow) {
+TEST(TerminalLayout, PlacesEachLineWithItsOwnCursorMoveAndStopsAtTheLastRow) {
   EXPECT_EQ(PlaceNote("one two three", 7, 5), "\x1b[1;1Hone two\x1b[2;1Hthree");
   EXPECT_EQ(PlaceNote("one two three", 3, 2), "\x1b[1;1Hone\x1b[2;1Htwo");
   EXPECT_EQ(PlaceNote("one", 3, 0), "");
