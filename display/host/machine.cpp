@@ -79,11 +79,11 @@ void LoadDefaultPalette(Dac& dac) {
 }  // namespace
 
 Colours ColoursOf(const Dac& dac) {
-  const auto widen = [](uint8_t component) { return Rgb{component} << 2 | Rgb{component} >> 4; };
   Colours colours{};
   for (int i = 0; i < DacEntries; ++i) {
     const auto& entry = dac.Entry(i);
-    colours[i] = widen(entry[0]) << 16 | widen(entry[1]) << 8 | widen(entry[2]);
+    colours[i] = Rgb{WidenComponent(entry[0])} << 16 | Rgb{WidenComponent(entry[1])} << 8 |
+                 WidenComponent(entry[2]);
   }
   return colours;
 }

@@ -46,8 +46,12 @@ constexpr uint8_t BlueOf(Rgb colour) {
   return static_cast<uint8_t>(colour);
 }
 
-// What each colour index looks like through the DAC: each 6-bit component widened to 8 bits
-// by repeating its top bits, so that 63 becomes 255.
+// A 6-bit DAC component widened to 8 bits by repeating its top bits, so that 63 becomes 255.
+constexpr uint8_t WidenComponent(uint8_t value) {
+  return static_cast<uint8_t>((value << 2) | (value >> 4));
+}
+
+// What each colour index looks like through the DAC, each component widened.
 Colours ColoursOf(const Dac& dac);
 
 // The BIOS buffer holds up to 15 keystrokes; a keystroke typed into a full buffer is lost.
