@@ -148,6 +148,50 @@ CASES
     done
     ;;
 
+  environment-entries)
+    # The environment exactly as given, empty entries and entries without '=' included, which
+    # no shell can make: the 87 check and the settings must both see every entry.
+    exec_with() {
+      python3 - "$@" <<'PY'
+import ctypes, os, sys
+program, entries = sys.argv[1], sys.argv[2:]
+strings = lambda items: (ctypes.c_char_p * (len(items) + 1))(*[i.encode() for i in items], None)
+libc = ctypes.CDLL(None, use_errno=True)
+libc.execve(program.encode(), strings([program]), strings(entries))
+sys.exit("execve: " + os.strerror(ctypes.get_errno()))
+PY
+    }
+    big=BIG=$(head -c 40000 /dev/zero | tr '\0' x)
+    while IFS='|' read -r expected entries; do
+      [ -n "$expected" ] || continue
+      eval "set -- $entries"
+      rm -rf "$work/out"
+      rc=0
+      exec_with "$bin/dotcloud87" DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=0 "$@" \
+        >"$work/stdout" 2>"$work/stderr" || rc=$?
+      [ "$rc" -eq "$expected" ] || fail "entries $entries: exit code $rc, not $expected"
+      if [ "$expected" -eq 255 ]; then
+        grep -q '^Numeric co-processor required' "$work/stdout" || fail "entries $entries: no notice"
+      fi
+    done <<CASES
+255|'' 87=N
+255|'' '' 87=N
+255|87 87=N
+255|junk '' 87=n
+0|'' 87=y
+0|87N 87=Y
+255|"\$big" 87=N
+255|"\$big" "\$big" '' 87=N
+0|"\$big" 87=y
+CASES
+    # The settings read the same entries: one after an empty entry still counts.
+    rc=0
+    exec_with "$bin/dotcloud" DOTCLOUD_DISPLAY=headless '' DOTCLOUD_KEY_AFTER=x \
+      >"$work/stdout" 2>"$work/stderr" || rc=$?
+    [ "$rc" -eq 1 ] && grep -q DOTCLOUD_KEY_AFTER "$work/stderr" ||
+      fail "a setting after an empty entry was not seen: exit code $rc"
+    ;;
+
   no-display)
     # Without a window system, and with output to a file rather than a terminal, there is
     # nowhere to show the demo: one line saying what to set, exit 1, nothing drawn nowhere.
