@@ -16,7 +16,7 @@
 
 #include "display/display.h"
 #include "display/host/capture.h"
-#include "display/host/presenter.h"
+#include "display/host/presenters/presenter.h"
 #include "display/host/quoted_value.h"
 
 namespace host {
@@ -109,7 +109,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       std::string whyNot;
       auto window = MakeWindowPresenter(whyNot);
       if (!window) {
-        error = "cannot open a window (" + whyNot + ")";
+        error = whyNot;
       }
       return window;
     }
@@ -127,7 +127,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       if (window) {
         return window;
       }
-      error = "cannot open a window (" + whyNot + ")";
+      error = whyNot;
       // Over SSH or on a console the terminal is the screen there is.
       if (isatty(STDOUT_FILENO) != 0) {
         std::string terminalWhyNot;

@@ -1,4 +1,4 @@
-#include "display/host/terminal_cells.h"
+#include "display/host/presenters/terminal_cells.h"
 
 #include <gtest/gtest.h>
 

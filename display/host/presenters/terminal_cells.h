@@ -12,11 +12,11 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/host/machine.h"
+#include "display/host/presenters/terminal_layout.h"
 
 namespace host {
 
@@ -26,30 +26,6 @@ using Colours = std::array<Rgb, DacEntries>;
 
 // What each colour index looks like through the DAC, each component widened to 8 bits.
 Colours ColoursOf(const Dac& dac);
-
-// Beyond this a picture would be 40x13 cells, too coarse to be worth showing.
-constexpr int CoarsestScale = 8;
-
-// Cells taken by the picture at a scale.
-constexpr int PictureColumns(int scale) {
-  return (FrameWidth + scale - 1) / scale;
-}
-constexpr int PictureRows(int scale) {
-  return (FrameHeight + 2 * scale - 1) / (2 * scale);
-}
-
-struct CellLayout {
-  int scale = 1;
-  int columns = 0;  // of the picture
-  int rows = 0;
-  int left = 0;  // the picture's first column and row on the terminal, counted from 0
-  int top = 0;
-  bool operator==(const CellLayout&) const = default;
-};
-
-// The finest scale at which the picture fits the terminal, centred; none when even the
-// coarsest does not fit.
-std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows);
 
 struct Cell {
   Rgb upper = 0;

@@ -1,6 +1,7 @@
-#include "display/host/terminal_cells.h"
+#include "display/host/presenters/terminal_cells.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace host {
 namespace {
@@ -92,18 +93,6 @@ Colours ColoursOf(const Dac& dac) {
                  WidenComponent(entry[2]);
   }
   return colours;
-}
-
-std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows) {
-  for (int scale = 1; scale <= CoarsestScale; ++scale) {
-    const int columns = PictureColumns(scale);
-    const int rows = PictureRows(scale);
-    if (columns <= terminalColumns && rows <= terminalRows) {
-      return CellLayout{scale, columns, rows, (terminalColumns - columns) / 2,
-                        (terminalRows - rows) / 2};
-    }
-  }
-  return std::nullopt;
 }
 
 void MapFrame(const uint8_t* frame, const Colours& colours, int scale, std::vector<Cell>& cells) {
