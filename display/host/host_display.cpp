@@ -115,7 +115,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
     }
     case PresenterKind::Terminal: {
       std::string whyNot;
-      auto terminal = MakeTerminalPresenter(whyNot);
+      auto terminal = MakeTerminalPresenter(settings.terminal, whyNot);
       if (!terminal) {
         error = "cannot show the dots in the terminal (" + whyNot + ")";
       }
@@ -131,7 +131,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       // Over SSH or on a console the terminal is the screen there is.
       if (isatty(STDOUT_FILENO) != 0) {
         std::string terminalWhyNot;
-        auto terminal = MakeTerminalPresenter(terminalWhyNot);
+        auto terminal = MakeTerminalPresenter(settings.terminal, terminalWhyNot);
         if (terminal) {
           return terminal;
         }

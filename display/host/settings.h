@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/host/terminal_choice.h"
 
 namespace host {
 
@@ -25,6 +26,7 @@ struct HostSettings {
   // DOTCLOUD_HEADLESS_PACED: headless at the VGA's pace; by default unless the run is bounded
   // (a key or break after some retraces) or captured.
   bool pacedHeadless = false;
+  TerminalChoice terminal;  // DOTCLOUD_TERMINAL
 };
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;

@@ -253,7 +253,7 @@ CASES
     # A hostile value reaches standard error as one short line with no control byte in it.
     long=$(head -c 100000 /dev/zero | tr '\0' x)
     for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long"; do
-      for name in DOTCLOUD_DISPLAY DOTCLOUD_KEY_AFTER DOTCLOUD_CAPTURE; do
+      for name in DOTCLOUD_DISPLAY DOTCLOUD_TERMINAL DOTCLOUD_KEY_AFTER DOTCLOUD_CAPTURE; do
         # A capture folder that could be made would be made, so it is given a missing parent.
         prefix=
         [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
