@@ -96,7 +96,14 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
         }
         error += " nor use the terminal (" + terminalWhyNot + ")";
       }
-      error += "; set DOTCLOUD_DISPLAY=headless to run without one";
+      // A headless run alone shows nothing; what is worth running without a screen is a
+      // recording.
+      error +=
+          "; set DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE=FOLDER DOTCLOUD_KEY_AFTER=720 to "
+          "record one turn as PNG frames";
+      if (isatty(STDOUT_FILENO) == 0) {
+        error += ", or run it in a terminal";
+      }
       return nullptr;
     }
   }

@@ -10,6 +10,7 @@
 #include "display/host/capture.h"
 #include "display/host/host_display.h"
 #include "display/host/program_exit.h"
+#include "display/host/quoted_value.h"
 
 namespace host {
 namespace {
@@ -19,7 +20,8 @@ struct TestControls {
   std::optional<uint64_t> keyAfter;
   std::optional<uint64_t> breakAfter;
   std::optional<FrameCapture> capture;
-  bool frameDrawn = false;  // a retrace has passed since the last capture
+  bool captureBounded = false;  // DOTCLOUD_CAPTURE_FRAMES set, so reaching it is no surprise
+  bool frameDrawn = false;      // a retrace has passed since the last capture
 };
 
 // Never destroyed, like the display it watches.
@@ -33,13 +35,16 @@ bool ArmTestControls(const HostSettings& settings, std::string& error) {
   controls.breakAfter = settings.breakAfter;
   controls.frameDrawn = false;
   controls.capture.reset();
+  controls.captureBounded = settings.captureFrames.has_value();
   if (!settings.captureDirectory.empty()) {
     if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot create DOTCLOUD_CAPTURE=" + settings.captureDirectory + ": " +
+      error = "cannot create DOTCLOUD_CAPTURE=" + QuoteValue(settings.captureDirectory) + ": " +
               std::strerror(errno);
       return false;
     }
-    controls.capture.emplace(settings.captureDirectory);
+    controls.capture.emplace(
+        settings.captureDirectory,
+        static_cast<uint32_t>(settings.captureFrames.value_or(FrameCapture::MostFrames)));
   }
   if (controls.keyAfter == 0u) {
     HostMachine().keys.Store(SpaceBarKeystroke);
@@ -67,6 +72,16 @@ void ObserveDisplayCall() {
     std::string error;
     if (!controls.capture->Write(host::HostMachine(), error)) {
       host::FailProgram(error);
+    }
+    // A full capture ends the run as a key would, before a frame goes unrecorded.
+    if (controls.capture->Full()) {
+      if (!controls.captureBounded) {
+        host::SayOnStandardError("the capture stops at " +
+                                 std::to_string(host::FrameCapture::MostFrames) +
+                                 " frames, the most one holds");
+      }
+      controls.capture.reset();
+      host::HostMachine().keys.Store(SpaceBarKeystroke);
     }
   }
 }
