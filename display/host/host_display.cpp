@@ -99,13 +99,13 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       std::string whyNot;
       auto window = MakeWindowPresenter(whyNot);
       if (!window) {
-        error = "cannot open a window (" + whyNot + ")";
+        error = whyNot;
       }
       return window;
     }
     case PresenterKind::Terminal: {
       std::string whyNot;
-      auto terminal = MakeTerminalPresenter(whyNot);
+      auto terminal = MakeTerminalPresenter(settings.terminal, whyNot);
       if (!terminal) {
         error = "cannot show the dots in the terminal (" + whyNot + ")";
       }
@@ -117,11 +117,11 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       if (window) {
         return window;
       }
-      error = "cannot open a window (" + whyNot + ")";
+      error = whyNot;
       // Over SSH or on a console the terminal is the screen there is.
       if (isatty(STDOUT_FILENO) != 0) {
         std::string terminalWhyNot;
-        auto terminal = MakeTerminalPresenter(terminalWhyNot);
+        auto terminal = MakeTerminalPresenter(settings.terminal, terminalWhyNot);
         if (terminal) {
           return terminal;
         }

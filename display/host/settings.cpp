@@ -103,6 +103,15 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
       return false;
     }
   }
+  if (const char* terminal = lookup("DOTCLOUD_TERMINAL")) {
+    const auto choice = ParseTerminalChoice(terminal);
+    if (!choice) {
+      error = std::string("DOTCLOUD_TERMINAL must be ") + TerminalChoiceWords + ", not \"" +
+              terminal + "\"";
+      return false;
+    }
+    settings.terminal = *choice;
+  }
   if (const char* clock = lookup("DOTCLOUD_CLOCK")) {
     settings.clock = ParseClock(clock);
     if (!settings.clock) {

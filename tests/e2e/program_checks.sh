@@ -162,6 +162,36 @@ CASES
     done
     ;;
 
+  unreachable-display)
+    # A display that is not there is named in one line of our own, with no library's words
+    # around it, whichever window system the environment points at.
+    number=990
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
+      number=$((number + 1))
+    done
+    runtime=$(mktemp -d)
+    while IFS='|' read -r variables expected; do
+      for presenter in "" window; do
+        rc=0
+        # shellcheck disable=SC2086 # the variables are words to hand to env
+        env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
+          ${presenter:+DOTCLOUD_DISPLAY=$presenter} $variables \
+          timeout 20 "$bin/dotcloud" >"$work/stdout" 2>"$work/stderr" </dev/null || rc=$?
+        [ "$rc" -eq 1 ] || fail "$variables: exit code $rc"
+        # Left to choose, the program also says how to run without a display.
+        advice="; set DOTCLOUD_DISPLAY=headless to run without one"
+        [ "$presenter" = window ] && advice=
+        [ "$(cat "$work/stderr")" = "dotcloud: $expected$advice" ] ||
+          fail "$variables DOTCLOUD_DISPLAY=$presenter: $(cat "$work/stderr")"
+      done
+    done <<EOF
+DISPLAY=:$number|cannot open display :$number
+WAYLAND_DISPLAY=gone-$number|cannot open the Wayland display gone-$number
+WAYLAND_DISPLAY=gone-$number XDG_RUNTIME_DIR=$runtime DISPLAY=:$number|cannot open the Wayland display gone-$number nor display :$number
+EOF
+    rmdir "$runtime"
+    ;;
+
   paced-headless)
     # Paced like the window, 350 retraces keep the absolute schedule: the mean interval is the
     # VGA's 14.268 ms to within 0.1%, and the run takes 350 periods, not more.

@@ -35,7 +35,8 @@ TEST(SettingsTest, ReadsEveryVariable) {
                                  {"DOTCLOUD_KEY_AFTER", "720"},
                                  {"DOTCLOUD_BREAK_AFTER", "0"},
                                  {"DOTCLOUD_CAPTURE", "."},
-                                 {"DOTCLOUD_STATS", "1"}}};
+                                 {"DOTCLOUD_STATS", "1"},
+                                 {"DOTCLOUD_TERMINAL", "256,ascii"}}};
   HostSettings settings;
   std::string error;
   ASSERT_TRUE(ReadHostSettings(environment.Lookup(), settings, error)) << error;
@@ -49,6 +50,41 @@ TEST(SettingsTest, ReadsEveryVariable) {
   EXPECT_EQ(settings.breakAfter, 0u);
   EXPECT_EQ(settings.captureDirectory, ".");
   EXPECT_TRUE(settings.statistics);
+  EXPECT_EQ(settings.terminal,
+            (TerminalChoice{Graphics::None, ColourDepth::Colours256, Charset::Ascii}));
+}
+
+TEST(SettingsTest, TerminalChoiceTakesOnePictureAndOneCharacterSet) {
+  const struct {
+    const char* text;
+    std::optional<TerminalChoice> choice;
+  } cases[] = {
+      {"kitty", TerminalChoice{Graphics::Kitty, {}, {}}},
+      {"sixel", TerminalChoice{Graphics::Sixel, {}, {}}},
+      {"24bit", TerminalChoice{Graphics::None, ColourDepth::Direct, {}}},
+      {"256", TerminalChoice{Graphics::None, ColourDepth::Colours256, {}}},
+      {"16", TerminalChoice{Graphics::None, ColourDepth::Colours16, {}}},
+      {"8", TerminalChoice{Graphics::None, ColourDepth::Colours8, {}}},
+      {"mono", TerminalChoice{Graphics::None, ColourDepth::Monochrome, {}}},
+      {"ascii", TerminalChoice{{}, {}, Charset::Ascii}},
+      {"utf8", TerminalChoice{{}, {}, Charset::Utf8}},
+      {"ascii,16", TerminalChoice{Graphics::None, ColourDepth::Colours16, Charset::Ascii}},
+      {"mono,utf8", TerminalChoice{Graphics::None, ColourDepth::Monochrome, Charset::Utf8}},
+      {"", {}},
+      {",", {}},
+      {"256,", {}},
+      {",256", {}},
+      {"256,16", {}},
+      {"kitty,sixel", {}},
+      {"ascii,utf8", {}},
+      {"256 ", {}},
+      {"KITTY", {}},
+      {"24-bit", {}},
+      {"2", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseTerminalChoice(c.text), c.choice) << '"' << c.text << '"';
+  }
 }
 
 TEST(SettingsTest, ClockFieldsAreCheckedOneByOne) {
@@ -110,6 +146,8 @@ TEST(SettingsTest, MalformedValuesAreNamedInTheError) {
       {"DOTCLOUD_CAPTURE", "/proc/version"},
       {"DOTCLOUD_CAPTURE", "/nonexistent/frames"},
       {"DOTCLOUD_STATS", "yes"},
+      {"DOTCLOUD_TERMINAL", "truecolour"},
+      {"DOTCLOUD_TERMINAL", ""},
   };
   for (const auto& [name, value] : cases) {
     const Environment environment{{{name, value}}};
