@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "display/host/presenters/presenter.h"
 #include "display/host/presenters/retrace_schedule.h"
+#include "display/host/presenters/terminal_capabilities.h"
 #include "display/host/presenters/terminal_cells.h"
 #include "display/host/presenters/terminal_layout.h"
 #include "display/host/presenters/terminal_modes.h"
@@ -27,11 +29,14 @@ constexpr uint16_t PendingKeystroke = 0x3920;
 
 class TerminalPresenter final : public Presenter {
  public:
-  bool Open(std::string& whyNot) {
+  bool Open(const TerminalChoice& choice, std::string& whyNot) {
     termios original{};
     if (!OpenTerminal(original, outputFd_, whyNot)) {
       return false;
     }
+    capabilities_ = DetectCapabilities([](const char* variable) { return std::getenv(variable); },
+                                       ReadTerminfo(std::getenv("TERM")), choice);
+    style_ = {capabilities_.depth, capabilities_.charset};
     RecordTerminal(outputFd_, original);
     output_.Attach(outputFd_);
     signals_.Install();
@@ -120,8 +125,9 @@ class TerminalPresenter final : public Presenter {
   }
 
   std::string Statistics() const override {
-    return pacer_.Statistics().Summary() + "; terminal frames sent " + std::to_string(sent_) +
-           ", skipped while the terminal was busy " + std::to_string(skipped_);
+    return pacer_.Statistics().Summary() + "; terminal: " + DescribeCapabilities(capabilities_) +
+           ", frames sent " + std::to_string(sent_) + ", skipped while the terminal was busy " +
+           std::to_string(skipped_);
   }
 
  private:
@@ -175,14 +181,14 @@ class TerminalPresenter final : public Presenter {
       // Said on the way out only if it was still so then.
       tooSmall_ = !layout_;
       if (layout_) {
-        screen_.Forget(*layout_);
+        screen_.Forget(*layout_, style_);
       } else {
         small_ = size;
         pending += TooSmallNote(size);
       }
     }
     if (layout_) {
-      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, cells_);
+      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, style_, cells_);
       screen_.Update(cells_, pending);
     }
     if (!output_.Empty()) {
@@ -193,6 +199,8 @@ class TerminalPresenter final : public Presenter {
 
   bool open_ = false;
   bool showing_ = false;
+  TerminalCapabilities capabilities_;
+  CellStyle style_;
   int outputFd_ = -1;
   termios raw_{};
   TerminalSignals signals_;
@@ -212,9 +220,10 @@ class TerminalPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeTerminalPresenter(std::string& whyNot) {
+std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice,
+                                                 std::string& whyNot) {
   auto presenter = std::make_unique<TerminalPresenter>();
-  if (!presenter->Open(whyNot)) {
+  if (!presenter->Open(choice, whyNot)) {
     return nullptr;
   }
   return presenter;
