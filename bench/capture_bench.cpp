@@ -62,7 +62,7 @@ bool EncodeWithDefaults(const host::Machine& machine, std::vector<uint8_t>& byte
   return true;
 }
 
-void BM_EncodeLibpngDefaults(benchmark::State& state) {
+void EncodeWithLibpngDefaults(benchmark::State& state) {
   const auto& frames = TurnOfFrames();
   size_t next = 0, bytes = 0, files = 0;
   std::vector<uint8_t> file;
@@ -79,7 +79,7 @@ void BM_EncodeLibpngDefaults(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(files);
 }
 
-void BM_EncodeCapture(benchmark::State& state) {
+void EncodeAsCaptured(benchmark::State& state) {
   const auto& frames = TurnOfFrames();
   size_t next = 0, bytes = 0, files = 0;
   host::PngEncoder encoder;
@@ -96,8 +96,8 @@ void BM_EncodeCapture(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(files);
 }
 
-BENCHMARK(BM_EncodeLibpngDefaults)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EncodeCapture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeWithLibpngDefaults)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeAsCaptured)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
