@@ -54,7 +54,7 @@ dpkg --root="$root" --force-not-root --install "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg --install failed"; }
 [ "$(dpkg --root="$root" --force-not-root -s dotcloud | sed -n 's/^Status: //p')" = \
   "install ok installed" ] || fail "dpkg does not list dotcloud as installed"
-check_installed_tree "$root/usr" "$com_dir" "$app_id"
+check_installed_tree "$root/usr" "$com_dir" "$app_id" /usr
 
 dpkg --root="$root" --force-not-root --remove dotcloud >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg --remove failed"; }
