@@ -1,0 +1,16 @@
+// The Float48 demo in a web page.
+#include <string>
+
+#include "demo/driver.h"
+#include "display/web/web_display.h"
+
+int main() {
+  web::PageSettings settings;
+  std::string error;
+  if (!web::ReadPageSettings(web::ReadPageParameters(), settings, error)) {
+    web::RefusePageParameters("dotcloud: " + error);
+  }
+  web::OpenPageDisplay(settings);
+  RunDotCloud();
+  web::EndPageProgram(0);
+}

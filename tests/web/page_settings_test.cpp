@@ -1,0 +1,94 @@
+#include "display/web/page_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace web {
+namespace {
+
+TEST(PageSettingsTest, NoParametersMeanThePacedDemoOnTheLocalClock) {
+  PageSettings settings;
+  settings.unpaced = true;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({}, settings, error));
+  EXPECT_FALSE(settings.clock);
+  EXPECT_FALSE(settings.keyAfter);
+  EXPECT_FALSE(settings.breakAfter);
+  EXPECT_FALSE(settings.unpaced);
+}
+
+TEST(PageSettingsTest, ReadsEveryParameter) {
+  PageSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({{"clock", "23:59:59.99"},
+                                {"build", "dotcloud"},
+                                {"key-after", "720"},
+                                {"break-after", "0"},
+                                {"unpaced", "1"}},
+                               settings, error))
+      << error;
+  ASSERT_TRUE(settings.clock);
+  EXPECT_EQ(settings.clock->hours, 23);
+  EXPECT_EQ(settings.clock->minutes, 59);
+  EXPECT_EQ(settings.clock->seconds, 59);
+  EXPECT_EQ(settings.clock->hundredths, 99);
+  EXPECT_EQ(settings.keyAfter, 720u);
+  EXPECT_EQ(settings.breakAfter, 0u);
+  EXPECT_TRUE(settings.unpaced);
+}
+
+TEST(PageSettingsTest, UnpacedZeroKeepsThePace) {
+  PageSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({{"unpaced", "0"}}, settings, error));
+  EXPECT_FALSE(settings.unpaced);
+}
+
+struct Refusal {
+  std::vector<PageParameter> parameters;
+  const char* line;
+};
+
+class PageSettingsRefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(PageSettingsRefusalTest, SaysWhatIsWrongInOneLine) {
+  PageSettings settings;
+  std::string error;
+  EXPECT_FALSE(ReadPageSettings(GetParam().parameters, settings, error));
+  EXPECT_EQ(error, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, PageSettingsRefusalTest,
+    testing::Values(
+        Refusal{
+            {{"clock", "24:00:00.00"}},
+            "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not \"24:00:00.00\""},
+        Refusal{{{"clock", "12:34:56"}},
+                "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not \"12:34:56\""},
+        Refusal{{{"clock", ""}},
+                "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not \"\""},
+        Refusal{{{"key-after", "-1"}},
+                "key-after must be a number of retraces, 0 or more, not \"-1\""},
+        Refusal{{{"key-after", "7 "}},
+                "key-after must be a number of retraces, 0 or more, not \"7 \""},
+        Refusal{{{"break-after", "1e3"}},
+                "break-after must be a number of retraces, 0 or more, not \"1e3\""},
+        Refusal{{{"unpaced", "yes"}}, "unpaced must be 0 or 1, not \"yes\""},
+        Refusal{{{"unpaced", ""}}, "unpaced must be 0 or 1, not \"\""},
+        Refusal{{{"build", "dotcloud87"}},
+                "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; the "
+                "page runs dotcloud"},
+        Refusal{{{"build", "DOTCLOUD"}}, "build must be dotcloud, not \"DOTCLOUD\""},
+        Refusal{{{"clok", "12:34:56.78"}},
+                "unknown parameter \"clok\": the page takes clock, build, key-after, "
+                "break-after and unpaced"},
+        Refusal{{{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
+                "clock is given more than once"},
+        // The first fault found is the one reported, in the order of the address.
+        Refusal{{{"unpaced", "2"}, {"clock", "x"}}, "unpaced must be 0 or 1, not \"2\""}));
+
+}  // namespace
+}  // namespace web
