@@ -10,6 +10,7 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
 test+=(dosbox)                                      # the DOS programs
+test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+// The JavaScript inside is laid out as JavaScript.
+// clang-format off
 // The page passes its callbacks in the object it creates the program with (Module here).
 
 EM_JS(int, BridgeCountPageParameters, (), { return Module.parameters.length; });
@@ -38,21 +40,22 @@ EM_JS(int, BridgePageTimeOfDay, (), {
 // The timeout is set from a message task, never from a timeout's own callback: a chain of
 // timeouts, each set by the one before, would be held to at least 4 ms apiece.
 EM_ASYNC_JS(void, BridgeSleepUntilPageTime, (double millis), {
-  await new Promise(wake = > {
+  await new Promise(wake => {
     const channel = new MessageChannel();
-    channel.port1.onmessage = () = > setTimeout(wake, millis - performance.now());
+    channel.port1.onmessage = () => setTimeout(wake, millis - performance.now());
     channel.port2.postMessage(0);
   });
 });
 // A message to itself comes back without the 4 ms floor of nested zero timeouts.
 EM_ASYNC_JS(void, BridgeYieldToPage, (), {
-  await new Promise(wake = > {
+  await new Promise(wake => {
     const channel = new MessageChannel();
     channel.port1.onmessage = wake;
     channel.port2.postMessage(0);
   });
 });
-EM_ASYNC_JS(void, BridgeSuspendForever, (), { await new Promise(() = > {}); });
+EM_ASYNC_JS(void, BridgeSuspendForever, (), { await new Promise(() => {}); });
+// clang-format on
 
 namespace web {
 

@@ -47,8 +47,9 @@ TEST(PageSettingsTest, UnpacedZeroKeepsThePace) {
 }
 
 struct Refusal {
+  const char* name;
   std::vector<PageParameter> parameters;
-  const char* line;
+  std::string line;
 };
 
 class PageSettingsRefusalTest : public testing::TestWithParam<Refusal> {};
@@ -60,35 +61,47 @@ TEST_P(PageSettingsRefusalTest, SaysWhatIsWrongInOneLine) {
   EXPECT_EQ(error, GetParam().line);
 }
 
+const char* const ClockFormat = "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, ";
+
 INSTANTIATE_TEST_SUITE_P(
     Malformed, PageSettingsRefusalTest,
     testing::Values(
-        Refusal{
-            {{"clock", "24:00:00.00"}},
-            "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not \"24:00:00.00\""},
-        Refusal{{{"clock", "12:34:56"}},
-                "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not \"12:34:56\""},
-        Refusal{{{"clock", ""}},
-                "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not \"\""},
-        Refusal{{{"key-after", "-1"}},
+        Refusal{"ClockHour24",
+                {{"clock", "24:00:00.00"}},
+                std::string(ClockFormat) + "not \"24:00:00.00\""},
+        Refusal{"ClockWithoutHundredths",
+                {{"clock", "12:34:56"}},
+                std::string(ClockFormat) + "not \"12:34:56\""},
+        Refusal{"ClockEmpty", {{"clock", ""}}, std::string(ClockFormat) + "not \"\""},
+        Refusal{"KeyAfterNegative",
+                {{"key-after", "-1"}},
                 "key-after must be a number of retraces, 0 or more, not \"-1\""},
-        Refusal{{{"key-after", "7 "}},
+        Refusal{"KeyAfterTrailingSpace",
+                {{"key-after", "7 "}},
                 "key-after must be a number of retraces, 0 or more, not \"7 \""},
-        Refusal{{{"break-after", "1e3"}},
+        Refusal{"BreakAfterExponent",
+                {{"break-after", "1e3"}},
                 "break-after must be a number of retraces, 0 or more, not \"1e3\""},
-        Refusal{{{"unpaced", "yes"}}, "unpaced must be 0 or 1, not \"yes\""},
-        Refusal{{{"unpaced", ""}}, "unpaced must be 0 or 1, not \"\""},
-        Refusal{{{"build", "dotcloud87"}},
+        Refusal{"UnpacedWord", {{"unpaced", "yes"}}, "unpaced must be 0 or 1, not \"yes\""},
+        Refusal{"UnpacedEmpty", {{"unpaced", ""}}, "unpaced must be 0 or 1, not \"\""},
+        Refusal{"BuildX87",
+                {{"build", "dotcloud87"}},
                 "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; the "
                 "page runs dotcloud"},
-        Refusal{{{"build", "DOTCLOUD"}}, "build must be dotcloud, not \"DOTCLOUD\""},
-        Refusal{{{"clok", "12:34:56.78"}},
+        Refusal{
+            "BuildUpperCase", {{"build", "DOTCLOUD"}}, "build must be dotcloud, not \"DOTCLOUD\""},
+        Refusal{"UnknownName",
+                {{"clok", "12:34:56.78"}},
                 "unknown parameter \"clok\": the page takes clock, build, key-after, "
                 "break-after and unpaced"},
-        Refusal{{{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
+        Refusal{"ClockTwice",
+                {{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
                 "clock is given more than once"},
-        // The first fault found is the one reported, in the order of the address.
-        Refusal{{{"unpaced", "2"}, {"clock", "x"}}, "unpaced must be 0 or 1, not \"2\""}));
+        // The first fault is the one reported, in the order of the address.
+        Refusal{"FirstFaultInOrder",
+                {{"unpaced", "2"}, {"clock", "x"}},
+                "unpaced must be 0 or 1, not \"2\""}),
+    [](const testing::TestParamInfo<Refusal>& refusal) { return std::string(refusal.param.name); });
 
 }  // namespace
 }  // namespace web
