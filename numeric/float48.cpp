@@ -5,10 +5,12 @@
 
 using float48_internal::Bits;
 using float48_internal::FromBits;
-using float48_internal::kFractionMask;
-using float48_internal::kHidden;
+using float48_internal::kBias;
+using float48_internal::kExponentMask;
 using float48_internal::kSignBit;
-using float48_internal::Pack;
+using float48_internal::kUnitExponent;
+using float48_internal::RoundPack;
+using float48_internal::Significand;
 
 namespace {
 
@@ -30,7 +32,7 @@ Float48 RoundScaled(uint64_t sign, uint64_t m, int x) {
   const int lz = __builtin_clzll(m);
   m <<= lz;
   // m now in [2^63, 2^64): the value lies in [2^(63+x-lz), 2^(64+x-lz)).
-  return FromBits(Pack(sign, x - lz + 192, m >> 23));
+  return FromBits(RoundPack(sign, kBias + 63 + x - lz, m >> 23));
 }
 
 // The bits of 2/pi after the binary point, preceded by 64 zero bits so that a window can start
@@ -97,14 +99,15 @@ struct Reduced {
 };
 
 Reduced Reduce(uint64_t w) {
-  const int e = static_cast<int>(w & 0xFF);
-  const uint64_t m = ((w >> 8) & kFractionMask) | kHidden;
-  if (e < 128) {  // |x| < 1/2: already reduced
-    return {0, false, m << 24, e - 192};
+  const int e = static_cast<int>(w & kExponentMask);
+  const uint64_t m = Significand(w);
+  // |x| = m * 2^(e - kUnitExponent), or (m << 24) * 2^(e - kUnitExponent - 24) normalised.
+  if (e < kBias - 1) {  // |x| < 1/2: already reduced
+    return {0, false, m << 24, e - kUnitExponent - 24};
   }
   // |x| * 2/pi * 2^128, modulo 2^130, from the 192 bits of 2/pi that start where the
   // contribution drops below four whole quadrants (Payne and Hanek's method).
-  const int start = e - 106;
+  const int start = e - kUnitExponent + 62;
   const int word = start >> 5;
   const int shift = start & 31;
   uint32_t window[6];  // least significant first
@@ -189,7 +192,7 @@ Float48 SineOfQuadrant(uint64_t w, unsigned quadrant_offset, bool flip) {
 
 Float48 Float48Sin(Float48 x) {
   const uint64_t w = Bits(x);
-  if ((w & 0xFF) == 0) {
+  if ((w & kExponentMask) == 0) {
     return FromBits(0);
   }
   return SineOfQuadrant(w, 0, (w & kSignBit) != 0);
@@ -197,7 +200,7 @@ Float48 Float48Sin(Float48 x) {
 
 Float48 Float48Cos(Float48 x) {
   const uint64_t w = Bits(x);
-  if ((w & 0xFF) == 0) {
+  if ((w & kExponentMask) == 0) {
     return Float48FromInt(1);
   }
   return SineOfQuadrant(w, 1, false);

@@ -7,6 +7,13 @@
 // the general division and multiplication need several 64-bit products.
 #include "numeric/real_steps.h"
 
+using float48_internal::ExponentOf;
+using float48_internal::IsNegative;
+using float48_internal::kBias;
+using float48_internal::PackPieces;
+using float48_internal::SignificandLow;
+using float48_internal::SignificandTop;
+
 namespace {
 
 // The angle k / 720 of a full turn, in radians: k is divided by 720 before the turn is applied.
@@ -17,9 +24,6 @@ Float48 Angle(int16_t k) {
 int16_t Scaled(Float48 value) {
   return static_cast<int16_t>(Float48Round(Float48Multiply(value, Float48Of1024)));
 }
-
-const uint8_t Bias = 129;
-const uint8_t SignBit = 0x80;
 
 uint16_t Magnitude(int16_t value) {
   return static_cast<uint16_t>(value < 0 ? 0 - static_cast<uint16_t>(value) : value);
@@ -43,20 +47,9 @@ inline uint32_t Divide64By32(uint32_t high, uint32_t low, uint32_t divisor, uint
 #endif
 }
 
-Float48 Pack(bool negative, int biased, uint64_t significand) {
-  Float48 x;
-  x.bytes[0] = static_cast<uint8_t>(biased);
-  __builtin_memcpy(&x.bytes[1], &significand, 4);
-  const auto top = static_cast<uint32_t>(significand >> 32);
-  x.bytes[5] = static_cast<uint8_t>((top & 0x7F) | (negative ? SignBit : 0));
-  return x;
-}
-
-// |value| = m * 2^(biased exponent - 168): the significand with its leading one, 40 bits.
+// |value| = m * 2^(biased exponent - kUnitExponent): the significand with its leading one.
 uint64_t Significand(const Float48& x) {
-  uint32_t low;
-  __builtin_memcpy(&low, &x.bytes[1], 4);
-  return (uint64_t{static_cast<uint32_t>((x.bytes[5] & 0x7F) | 0x80)} << 32) | low;
+  return (uint64_t{SignificandTop(x)} << 32) | SignificandLow(x);
 }
 
 // Rounds m, below 2^63, to 40 significant bits, an exact half away from zero, keeping its
@@ -114,12 +107,13 @@ Float48 PerspectiveFactor(int16_t scale, int16_t depth) {
   const uint32_t low = Divide64By32(remainder, 0, nb, remainder);
   const uint64_t t = (uint64_t{high} << 32) | low;
   uint64_t significand = (t + 1) >> 1;
-  int biased = exponent + Bias;
+  int biased = exponent + kBias;
   if ((significand >> 40) != 0) {
     significand >>= 1;
     ++biased;
   }
-  return Pack((scale < 0) != (depth < 0), biased, significand);
+  return PackPieces((scale < 0) != (depth < 0), biased, static_cast<uint32_t>(significand),
+                    static_cast<uint32_t>(significand >> 32));
 }
 
 // Fixed point with 40 bits after the binary point holds the rounded product exactly as long as
@@ -127,19 +121,19 @@ Float48 PerspectiveFactor(int16_t scale, int16_t depth) {
 // 2^23; the demo's positions are far inside both. The sum's rounding to 40 significant bits and
 // then to an integer are done on that fixed-point value.
 int16_t ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
-  const int biased = factor.bytes[0];
+  const int biased = ExponentOf(factor);
   const uint16_t c = Magnitude(coordinate);
   if (biased == 0 || c == 0) {
     return centre;
   }
-  const int toFixed = biased - 128;  // product * 2^toFixed is the fixed-point value
+  const int toFixed = biased - (kBias - 1);  // product * 2^toFixed is the fixed-point value
   const uint64_t m = Significand(factor);
   const uint64_t product = RoundTo40Bits(uint64_t{static_cast<uint32_t>(m)} * c +
                                          (uint64_t{static_cast<uint32_t>(m >> 32) * c} << 32));
   if (toFixed < 0 || BitLength(static_cast<uint32_t>(product >> 32)) + toFixed > 30) {
     return ScreenPositionInGeneral(factor, coordinate, centre);
   }
-  const bool productNegative = ((factor.bytes[5] & SignBit) != 0) != (coordinate < 0);
+  const bool productNegative = IsNegative(factor) != (coordinate < 0);
   const int64_t p = static_cast<int64_t>(product << toFixed);
   const int64_t sum = (productNegative ? -p : p) + int64_t{centre} * (int64_t{1} << 40);
   const bool negative = sum < 0;

@@ -16,7 +16,8 @@
 
 #include "display/display.h"
 #include "display/host/capture.h"
-#include "display/host/presenter.h"
+#include "display/host/presenters/presenter.h"
+#include "display/host/quoted_value.h"
 
 namespace host {
 namespace {
@@ -68,6 +69,15 @@ void CaptureFinishedFrame() {
     if (!display.capture->Write(display.machine, error)) {
       Fail(error);
     }
+    // A full capture ends the run as a key would, before a frame goes unrecorded.
+    if (display.capture->Full()) {
+      if (!display.settings.captureFrames) {
+        std::fprintf(stderr, "%s: the capture stops at %u frames, the most one holds\n",
+                     display.programName.c_str(), static_cast<unsigned>(FrameCapture::MostFrames));
+      }
+      display.capture.reset();
+      display.machine.keys.Store(InjectedKeystroke);
+    }
   }
 }
 
@@ -99,13 +109,13 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       std::string whyNot;
       auto window = MakeWindowPresenter(whyNot);
       if (!window) {
-        error = "cannot open a window (" + whyNot + ")";
+        error = whyNot;
       }
       return window;
     }
     case PresenterKind::Terminal: {
       std::string whyNot;
-      auto terminal = MakeTerminalPresenter(whyNot);
+      auto terminal = MakeTerminalPresenter(settings.terminal, whyNot);
       if (!terminal) {
         error = "cannot show the dots in the terminal (" + whyNot + ")";
       }
@@ -117,17 +127,24 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       if (window) {
         return window;
       }
-      error = "cannot open a window (" + whyNot + ")";
+      error = whyNot;
       // Over SSH or on a console the terminal is the screen there is.
       if (isatty(STDOUT_FILENO) != 0) {
         std::string terminalWhyNot;
-        auto terminal = MakeTerminalPresenter(terminalWhyNot);
+        auto terminal = MakeTerminalPresenter(settings.terminal, terminalWhyNot);
         if (terminal) {
           return terminal;
         }
         error += " nor use the terminal (" + terminalWhyNot + ")";
       }
-      error += "; set DOTCLOUD_DISPLAY=headless to run without one";
+      // A headless run alone shows nothing; what is worth running without a screen is a
+      // recording.
+      error +=
+          "; set DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE=FOLDER DOTCLOUD_KEY_AFTER=720 to "
+          "record one turn as PNG frames";
+      if (isatty(STDOUT_FILENO) == 0) {
+        error += ", or run it in a terminal";
+      }
       return nullptr;
     }
   }
@@ -146,11 +163,13 @@ bool OpenHostDisplay(const HostSettings& settings, const std::string& programNam
   display.capture.reset();
   if (!settings.captureDirectory.empty()) {
     if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot create DOTCLOUD_CAPTURE=" + settings.captureDirectory + ": " +
+      error = "cannot create DOTCLOUD_CAPTURE=" + QuoteValue(settings.captureDirectory) + ": " +
               std::strerror(errno);
       return false;
     }
-    display.capture.emplace(settings.captureDirectory);
+    display.capture.emplace(
+        settings.captureDirectory,
+        static_cast<uint32_t>(settings.captureFrames.value_or(FrameCapture::MostFrames)));
   }
   display.presenter = MakePresenter(settings, error);
   if (!display.presenter) {

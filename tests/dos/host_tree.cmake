@@ -1,19 +1,5 @@
-# The host tree's part of the DOS tests: the DOS build's steps checked on the host, a DOS tree
-# of its own, and the comparisons of its programs with the host programs.
-
-# The per-dot steps in the forms the DOS build runs, checked on the host against the general
-# operations they stand for: the Float48 ones (numeric/real_steps_float48.cpp, the same for both
-# kinds of build) and the DOS build's own x87 ones.
-find_package(GTest REQUIRED)
-include(GoogleTest)
-add_executable(dos_steps_float48_tests dos_steps_float48_test.cpp)
-target_link_libraries(dos_steps_float48_tests PRIVATE numeric_float48 GTest::gtest_main)
-gtest_discover_tests(dos_steps_float48_tests TEST_PREFIX "dos_steps." DISCOVERY_TIMEOUT 60)
-
-add_executable(dos_steps_x87_tests dos_steps_x87_test.cpp)
-target_include_directories(dos_steps_x87_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(dos_steps_x87_tests PRIVATE numeric_x87 GTest::gtest_main)
-gtest_discover_tests(dos_steps_x87_tests TEST_PREFIX "dos_steps.")
+# The host tree's part of the DOS tests: a DOS tree of its own, and the comparisons of its
+# programs with the host programs.
 
 include(ExternalProject)
 set(dos_tree ${PROJECT_BINARY_DIR}/dos)

@@ -1,4 +1,4 @@
-#include "display/host/retrace_schedule.h"
+#include "display/host/presenters/retrace_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,13 @@
 #include <random>
 
 #include "numeric/real_steps.h"
+#include "tests/numeric/extended_conversions.h"
 #include "tests/numeric/float48_test_support.h"
 
 namespace {
 
+using extended_conversions::ExtendedFromFloat48;
+using extended_conversions::Float48FromExtended;
 using float48_test::Describe;
 using float48_test::Same;
 

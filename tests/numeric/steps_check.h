@@ -1,4 +1,4 @@
-// What the checks of both DOS builds' per-dot steps share: each build's PerspectiveFactor must
+// What the checks of both builds' per-dot steps share: each build's PerspectiveFactor must
 // equal its general form for every depth and a spread of scales, and a Float48 with random bits.
 #pragma once
 

@@ -1,6 +1,8 @@
 // The frame in an SDL2 window: shown through the DAC at 4:3, paced at the VGA's 70.086 Hz
 // whatever the monitor's rate.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,8 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/host/presenter.h"
-#include "display/host/retrace_schedule.h"
+#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/retrace_schedule.h"
+#include "display/host/presenters/vsync_timing.h"
 
 namespace host {
 namespace {
@@ -65,36 +68,85 @@ SDL_Rect FitPicture(int width, int height) {
   return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
 }
 
+// Standard error sent nowhere for as long as this lives.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) {
+      std::fflush(stderr);
+      dup2(nowhere, STDERR_FILENO);
+    }
+    if (nowhere >= 0) {
+      close(nowhere);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Starts SDL's video on the window system the environment names: Wayland's own driver where
+// there is a Wayland display, else X11 (XWayland on a Wayland desktop). Without a window system
+// SDL would fall back to drivers that draw nowhere; only a driver asked for by name may do that.
+bool StartVideo(std::string& whyNot) {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+      return false;
+    }
+    return true;
+  }
+  const struct {
+    const char* variable;
+    const char* driver;
+    const char* what;
+  } systems[] = {{"WAYLAND_DISPLAY", "wayland", "the Wayland display "},
+                 {"DISPLAY", "x11", "display "}};
+  std::string unreachable;
+  for (const auto& system : systems) {
+    const char* name = std::getenv(system.variable);
+    if (name == nullptr) {
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, system.driver);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+      return true;
+    }
+    unreachable += (unreachable.empty() ? "cannot open " : " nor ") + std::string(system.what) +
+                   (*name != '\0' ? name : "\"\"");
+  }
+  whyNot = unreachable.empty() ? "cannot open a window (DISPLAY and WAYLAND_DISPLAY are unset)"
+                               : unreachable;
+  return false;
+}
+
 class WindowPresenter final : public Presenter {
  public:
   bool Open(std::string& whyNot) {
-    // Without a window system SDL falls back to drivers that draw nowhere; only a driver
-    // asked for by name may do that.
-    const char* requested = std::getenv("SDL_VIDEODRIVER");
-    if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr) {
-      whyNot = "no window system: DISPLAY and WAYLAND_DISPLAY are unset";
-      return false;
-    }
+    // What the libraries say on their way (a missing XDG_RUNTIME_DIR, GL drivers probed) is not
+    // for the user; the one line that matters is ours.
+    const QuietStandardError quiet;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is a Ctrl-Break, ours to handle
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      whyNot = SDL_GetError();
+    if (!StartVideo(whyNot)) {
       return false;
     }
     sdlStarted_ = true;
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") &&
-        (requested == nullptr || driver != requested)) {
-      whyNot = "no window system: SDL found only its " + driver + " driver";
-      Shut();
-      return false;
-    }
     window_ = SDL_CreateWindow("dotcloud", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                AspectWidth * InitialScale, AspectHeight * InitialScale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
-      whyNot = SDL_GetError();
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
       Shut();
       return false;
     }
@@ -104,18 +156,18 @@ class WindowPresenter final : public Presenter {
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_ == nullptr) {
-      whyNot = SDL_GetError();
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
       Shut();
       return false;
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-      vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+      timing_ = VsyncTiming((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
     }
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  FrameWidth, FrameHeight);
     if (texture_ == nullptr) {
-      whyNot = SDL_GetError();
+      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
       Shut();
       return false;
     }
@@ -144,7 +196,7 @@ class WindowPresenter final : public Presenter {
       return;
     }
     const int64_t due = pacer_.Next();
-    if (ShouldPresentBefore(due)) {
+    if (timing_.ShouldPresent(MonotonicNanos(), due)) {
       Present(machine, due);
     }
     pacer_.Await([&](int64_t wakeBy) {
@@ -160,7 +212,7 @@ class WindowPresenter final : public Presenter {
                   presented_ > 0
                       ? static_cast<double>(presentNanos_) / 1e6 / static_cast<double>(presented_)
                       : 0.0,
-                  vsync_ ? "on" : "off");
+                  timing_.Vsync() ? "on" : "off");
     return pacer_.Statistics().Summary() + presents;
   }
 
@@ -221,64 +273,14 @@ class WindowPresenter final : public Presenter {
     RefreshRate();
   }
 
-  // The monitor's refresh period: what the display mode says, else what the presents show.
+  // The monitor's refresh period, when the display mode says.
   void RefreshRate() {
     SDL_DisplayMode mode{};
-    refreshNanos_ = 0;
+    int64_t period = 0;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
-      refreshNanos_ = 1'000'000'000 / mode.refresh_rate;
+      period = 1'000'000'000 / mode.refresh_rate;
     }
-  }
-
-  // A present that had to wait returned at a refresh; the shortest gap between two such returns
-  // is the refresh period, when the display mode did not say.
-  void NoteRefresh(int64_t started, int64_t returned) {
-    constexpr int64_t Waited = 1'000'000;
-    constexpr int64_t Shortest = 4'000'000, Longest = 50'000'000;
-    if (!vsync_ || returned - started < Waited) {
-      return;
-    }
-    const int64_t gap = returned - lastRefresh_;
-    if (lastRefresh_ != 0 && gap >= Shortest && gap <= Longest &&
-        (measuredRefresh_ == 0 || gap < measuredRefresh_)) {
-      measuredRefresh_ = gap;
-    }
-    lastRefresh_ = returned;
-  }
-
-  // A vsynced present blocks until the monitor's next refresh. Skip this frame when that would
-  // fall after the next retrace: a newer frame will be ready for that refresh, and the retraces
-  // keep their schedule.
-  bool ShouldPresentBefore(int64_t due) const {
-    const int64_t period = refreshNanos_ != 0 ? refreshNanos_ : measuredRefresh_;
-    if (!vsync_ || period == 0 || lastRefresh_ == 0) {
-      return true;
-    }
-    const int64_t now = MonotonicNanos();
-    // A refresh lands a little late now and then; keep a margin before the retrace.
-    constexpr int64_t Margin = 1'000'000;
-    const int64_t periods = (now - lastRefresh_ + period - 1) / period;
-    return lastRefresh_ + periods * period + Margin <= due;
-  }
-
-  // Some vsync, such as a software renderer's under a virtual X server, blocks for most of a
-  // refresh at no steady rate, and no prediction keeps it clear of the retraces. When presents
-  // often run past the retrace they were made before, present without waiting instead.
-  void CheckVsyncKeepsTime(int64_t returned, int64_t due) {
-    constexpr int Window = 128;
-    constexpr int TolerableOverruns = Window / 10;
-    if (!vsync_) {
-      return;
-    }
-    overruns_ += returned > due ? 1 : 0;
-    if (++vsyncPresents_ < Window) {
-      return;
-    }
-    if (overruns_ > TolerableOverruns && SDL_RenderSetVSync(renderer_, 0) == 0) {
-      vsync_ = false;
-    }
-    vsyncPresents_ = 0;
-    overruns_ = 0;
+    timing_.SetRefreshPeriod(period);
   }
 
   void Present(const Machine& machine, int64_t due) {
@@ -309,8 +311,9 @@ class WindowPresenter final : public Presenter {
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
     const int64_t returned = MonotonicNanos();
-    NoteRefresh(started, returned);
-    CheckVsyncKeepsTime(returned, due);
+    if (timing_.NotePresent(started, returned, due) && SDL_RenderSetVSync(renderer_, 0) == 0) {
+      timing_.StopVsync();
+    }
     presentNanos_ += returned - started;
     ++presented_;
   }
@@ -319,12 +322,7 @@ class WindowPresenter final : public Presenter {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  bool vsync_ = false;
-  int vsyncPresents_ = 0;
-  int overruns_ = 0;
-  int64_t refreshNanos_ = 0;
-  int64_t measuredRefresh_ = 0;
-  int64_t lastRefresh_ = 0;
+  VsyncTiming timing_{false};
   RetracePacer pacer_;
   uint64_t presented_ = 0;
   int64_t presentNanos_ = 0;

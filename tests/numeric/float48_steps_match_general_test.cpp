@@ -9,7 +9,7 @@
 
 #include "numeric/float48.h"
 #include "numeric/real_steps.h"
-#include "tests/dos/steps_check.h"
+#include "tests/numeric/steps_check.h"
 
 namespace {
 
@@ -22,13 +22,13 @@ int16_t GeneralPosition(Float48 factor, int16_t coordinate, int16_t centre) {
       Float48Add(Float48Multiply(factor, Float48FromInt(coordinate)), Float48FromInt(centre))));
 }
 
-TEST(DosFloat48Steps, PerspectiveFactorForEveryDepth) {
+TEST(Float48StepsMatchGeneral, PerspectiveFactorForEveryDepth) {
   steps_check::ExpectFactorForEveryDepth(GeneralFactor);
 }
 
 // Depths the demo reaches (the turned depth plus 220) and beyond, every coordinate a turned
 // dot can have, the two centres and a few others.
-TEST(DosFloat48Steps, ScreenPositionOverTheDemosRange) {
+TEST(Float48StepsMatchGeneral, ScreenPositionOverTheDemosRange) {
   for (int depth = -600; depth <= 600; ++depth) {
     if (depth == 0) {
       continue;
@@ -47,7 +47,7 @@ TEST(DosFloat48Steps, ScreenPositionOverTheDemosRange) {
 
 // Random factors of every exponent reach the general path too: products too small for the
 // fixed point, sums too large for it, and results that do not fit 16 bits.
-TEST(DosFloat48Steps, ScreenPositionForRandomOperands) {
+TEST(Float48StepsMatchGeneral, ScreenPositionForRandomOperands) {
   std::mt19937_64 random(20261222);
   for (int i = 0; i < 2000000; ++i) {
     Float48 factor = steps_check::RandomFloat48(random);
@@ -64,7 +64,7 @@ TEST(DosFloat48Steps, ScreenPositionForRandomOperands) {
   }
 }
 
-TEST(DosFloat48Steps, ScreenPositionWhereTheSumVanishesOrHalves) {
+TEST(Float48StepsMatchGeneral, ScreenPositionWhereTheSumVanishesOrHalves) {
   const Float48 oneAndAHalf = GeneralFactor(3, 2);
   struct Case {
     int16_t coordinate, centre, want;

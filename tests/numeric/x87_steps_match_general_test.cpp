@@ -1,34 +1,35 @@
 // The x87 per-dot steps (numeric/real_steps_x87.cpp), which work on the extended value's words,
-// against the general passage through extended precision they stand for (numeric/extended.h),
-// bit for bit.
+// against the general passage through extended precision they stand for
+// (tests/numeric/extended_conversions.h), bit for bit.
 #include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <random>
 
-#include "numeric/extended.h"
 #include "numeric/real_steps.h"
-#include "tests/dos/steps_check.h"
+#include "tests/numeric/extended_conversions.h"
+#include "tests/numeric/steps_check.h"
 
 namespace {
 
 Float48 GeneralFactor(int16_t scale, int16_t depth) {
-  return Float48FromExtended(static_cast<long double>(scale) / static_cast<long double>(depth));
+  return extended_conversions::Float48FromExtended(static_cast<long double>(scale) /
+                                                   static_cast<long double>(depth));
 }
 
 int16_t GeneralPosition(Float48 factor, int16_t coordinate, int16_t centre) {
-  return static_cast<int16_t>(
-      RoundExtended(ExtendedFromFloat48(factor) * static_cast<long double>(coordinate) +
-                    static_cast<long double>(centre)));
+  return static_cast<int16_t>(RoundExtended(extended_conversions::ExtendedFromFloat48(factor) *
+                                                static_cast<long double>(coordinate) +
+                                            static_cast<long double>(centre)));
 }
 
-TEST(DosX87Steps, PerspectiveFactorForEveryDepth) {
+TEST(X87StepsMatchGeneral, PerspectiveFactorForEveryDepth) {
   steps_check::ExpectFactorForEveryDepth(GeneralFactor);
 }
 
 // Factors of the demo's size and far beyond, as long as the position fits the 32-bit integer
 // the coprocessor rounds to.
-TEST(DosX87Steps, ScreenPositionForRandomOperands) {
+TEST(X87StepsMatchGeneral, ScreenPositionForRandomOperands) {
   std::mt19937_64 random(20261222);
   for (int i = 0; i < 2000000; ++i) {
     Float48 factor = steps_check::RandomFloat48(random);
@@ -42,7 +43,7 @@ TEST(DosX87Steps, ScreenPositionForRandomOperands) {
   }
 }
 
-TEST(DosX87Steps, ScreenPositionHalvesGoToEven) {
+TEST(X87StepsMatchGeneral, ScreenPositionHalvesGoToEven) {
   const Float48 oneAndAHalf = GeneralFactor(3, 2);
   EXPECT_EQ(ScreenPosition(oneAndAHalf, 1, 0), 2);       // 1.5
   EXPECT_EQ(ScreenPosition(oneAndAHalf, 3, -5), 0);      // -0.5

@@ -1,5 +1,5 @@
-#include "display/host/presenter.h"
-#include "display/host/retrace_schedule.h"
+#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/retrace_schedule.h"
 
 namespace host {
 namespace {

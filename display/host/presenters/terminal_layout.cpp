@@ -1,0 +1,85 @@
+#include "display/host/presenters/terminal_layout.h"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+
+TerminalSize CurrentSize(int outputFd) {
+  winsize size{};
+  if (ioctl(outputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {80, 24};  // a terminal that does not say is taken to be the classic size
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows) {
+  for (int scale = 1; scale <= CoarsestScale; ++scale) {
+    const int columns = PictureColumns(scale);
+    const int rows = PictureRows(scale);
+    if (columns <= terminalColumns && rows <= terminalRows) {
+      return CellLayout{scale, columns, rows, (terminalColumns - columns) / 2,
+                        (terminalRows - rows) / 2};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string TooSmallNote(TerminalSize size) {
+  char note[160];
+  std::snprintf(note, sizeof note,
+                "The dots need a terminal of at least %dx%d, and %dx%d to show every pixel; "
+                "this one is %dx%d.",
+                PictureColumns(CoarsestScale), PictureRows(CoarsestScale), PictureColumns(1),
+                PictureRows(1), size.columns, size.rows);
+  return PlaceNote(note, size.columns, size.rows);
+}
+
+std::vector<std::string> WrapText(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  const auto limit = static_cast<size_t>(std::max(width, 1));
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string word = text.substr(at, end - at);
+    at = end;
+    while (!word.empty()) {
+      const size_t room = line.empty() ? limit : limit - std::min(limit, line.size() + 1);
+      if (word.size() <= room) {
+        line += line.empty() ? word : " " + word;
+        word.clear();
+      } else if (line.empty()) {
+        lines.push_back(word.substr(0, limit));
+        word.erase(0, limit);
+      } else {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+  }
+  if (!line.empty()) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string PlaceNote(const std::string& text, int columns, int rows) {
+  std::string out;
+  const std::vector<std::string> lines = WrapText(text, columns);
+  for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
+    out += "\x1b[" + std::to_string(row + 1) + ";1H" + lines[static_cast<size_t>(row)];
+  }
+  return out;
+}
+
+}  // namespace host

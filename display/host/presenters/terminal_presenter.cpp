@@ -1,0 +1,232 @@
+// The frame in the terminal the program runs in, for hosts without a window system: half block
+// cells in 24-bit colour on the alternate screen, only changed cells sent, paced at the VGA's
+// 70.086 Hz. The keyboard is the terminal's input, which is looked at but never read, so the
+// key that ends the demo stays there for the shell as it would stay in the BIOS buffer.
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/retrace_schedule.h"
+#include "display/host/presenters/terminal_capabilities.h"
+#include "display/host/presenters/terminal_cells.h"
+#include "display/host/presenters/terminal_layout.h"
+#include "display/host/presenters/terminal_modes.h"
+#include "display/host/presenters/terminal_signals.h"
+#include "display/host/presenters/terminal_writes.h"
+
+namespace host {
+namespace {
+
+// Which key is waiting cannot be told without reading it, and the demo only asks whether one is.
+constexpr uint16_t PendingKeystroke = 0x3920;
+
+class TerminalPresenter final : public Presenter {
+ public:
+  bool Open(const TerminalChoice& choice, std::string& whyNot) {
+    termios original{};
+    if (!OpenTerminal(original, outputFd_, whyNot)) {
+      return false;
+    }
+    capabilities_ = DetectCapabilities([](const char* variable) { return std::getenv(variable); },
+                                       ReadTerminfo(std::getenv("TERM")), choice);
+    style_ = {capabilities_.depth, capabilities_.charset};
+    RecordTerminal(outputFd_, original);
+    output_.Attach(outputFd_);
+    signals_.Install();
+    raw_ = RawModes(original);
+    TakeModes(raw_);
+    pacer_.Start();
+    open_ = true;
+    return true;
+  }
+
+  ~TerminalPresenter() override { Shut(); }
+
+  void ChangeMode(const Machine& machine) override {
+    if (!open_) {
+      return;
+    }
+    if (machine.videoMode == 0x13) {
+      if (!showing_) {
+        showing_ = true;
+        ShowScreen();
+      }
+    } else if (showing_) {
+      showing_ = false;
+      output_.Drop();
+      GiveBackScreen();
+    }
+  }
+
+  void AwaitRetrace(Machine& machine) override {
+    if (!open_) {
+      return;
+    }
+    TakeSignals();
+    pacer_.Next();
+    Present(machine);
+    // Input and Ctrl-Z are seen while waiting; output the terminal has not yet taken goes out
+    // as it becomes writable.
+    pacer_.Await([&](int64_t wakeBy) {
+      PollInput(machine);
+      output_.Send();
+      if (output_.Empty()) {
+        SleepUntil(wakeBy);
+      } else {
+        output_.WaitWritable(std::max<int64_t>(0, wakeBy - MonotonicNanos()));
+      }
+    });
+  }
+
+  void PollInput(Machine& machine) override {
+    if (!open_) {
+      return;
+    }
+    TakeSignals();
+    int waiting = 0;
+    if (!machine.keys.Waiting() && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
+      machine.keys.Store(PendingKeystroke);
+    }
+  }
+
+  void Shut() override {
+    if (!open_) {
+      return;
+    }
+    open_ = false;
+    showing_ = false;
+    output_.Drop();
+    GiveBackTerminal();
+    signals_.Restore();
+    ForgetTerminal();
+    close(outputFd_);
+    outputFd_ = -1;
+    if (tooSmall_) {
+      std::fprintf(stderr,
+                   "%s: the terminal was %dx%d, too small for the dots: they need at least "
+                   "%dx%d, and %dx%d to show every pixel\n",
+                   program_invocation_short_name, small_.columns, small_.rows,
+                   PictureColumns(CoarsestScale), PictureRows(CoarsestScale), PictureColumns(1),
+                   PictureRows(1));
+    }
+  }
+
+  void DiscardInput() override {
+    if (open_) {
+      tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+  }
+
+  std::string Statistics() const override {
+    return pacer_.Statistics().Summary() + "; terminal: " + DescribeCapabilities(capabilities_) +
+           ", frames sent " + std::to_string(sent_) + ", skipped while the terminal was busy " +
+           std::to_string(skipped_);
+  }
+
+ private:
+  void ShowScreen() {
+    TakeScreen();
+    size_ = {};
+  }
+
+  // Stopping and continuing touch the screen and the cell grid, so the signal handlers leave
+  // them to here, which is looked at every few milliseconds.
+  void TakeSignals() {
+    if (signals_.TakeStopAsked()) {
+      // Ctrl-Z: the shell gets its terminal back as it was, then the process stops as it
+      // would have without a handler.
+      output_.Drop();
+      GiveBackTerminal();
+      signals_.StopForReal();
+      TakeBack();
+    }
+    if (signals_.TakeContinued()) {
+      TakeBack();
+    }
+  }
+
+  // After a stop the terminal was the shell's: its modes and screen are ours again, and
+  // nothing shown before can be relied on.
+  void TakeBack() {
+    output_.Drop();
+    TakeModes(raw_);
+    if (showing_) {
+      ShowScreen();
+    }
+  }
+
+  void Present(const Machine& machine) {
+    if (!showing_) {
+      return;
+    }
+    if (!output_.Empty()) {
+      // The terminal has not taken the last frame yet. What is shown stays recorded as what
+      // was sent, so the next frame sent carries this one's changes too.
+      ++skipped_;
+      return;
+    }
+    std::string& pending = output_.Queue();
+    const TerminalSize size = CurrentSize(outputFd_);
+    if (size != size_) {
+      size_ = size;
+      layout_ = FitPicture(size.columns, size.rows);
+      pending = ClearScreen;
+      // Said on the way out only if it was still so then.
+      tooSmall_ = !layout_;
+      if (layout_) {
+        screen_.Forget(*layout_, style_);
+      } else {
+        small_ = size;
+        pending += TooSmallNote(size);
+      }
+    }
+    if (layout_) {
+      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, style_, cells_);
+      screen_.Update(cells_, pending);
+    }
+    if (!output_.Empty()) {
+      ++sent_;
+      output_.Send();
+    }
+  }
+
+  bool open_ = false;
+  bool showing_ = false;
+  TerminalCapabilities capabilities_;
+  CellStyle style_;
+  int outputFd_ = -1;
+  termios raw_{};
+  TerminalSignals signals_;
+  QueuedOutput output_;
+
+  TerminalSize size_;
+  std::optional<CellLayout> layout_;
+  CellScreen screen_;
+  std::vector<Cell> cells_;
+  bool tooSmall_ = false;
+  TerminalSize small_;
+
+  RetracePacer pacer_;
+  uint64_t sent_ = 0;
+  uint64_t skipped_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice,
+                                                 std::string& whyNot) {
+  auto presenter = std::make_unique<TerminalPresenter>();
+  if (!presenter->Open(choice, whyNot)) {
+    return nullptr;
+  }
+  return presenter;
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// Writes to a terminal that may be slow or gone: bounded ones for giving it back, which never
+// hang on a terminal that stops reading, and a queue for frames, which never blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// Gives up once the terminal has refused the rest for two seconds. Async-signal-safe.
+void WriteBounded(int fd, const char* data, size_t size);
+
+// What is still to be sent of a frame to a descriptor that does not block.
+class QueuedOutput {
+ public:
+  void Attach(int fd) { fd_ = fd; }
+  // Where the next frame's bytes go; only appended to while Empty().
+  std::string& Queue() { return pending_; }
+  bool Empty() const { return pending_.empty(); }
+  // Sends as much as the terminal takes now: one write for the frame when it takes it all, as
+  // it usually does.
+  void Send();
+  void Drop();
+  // Returns when the terminal can take more, after the given time or on a signal.
+  void WaitWritable(int64_t nanos) const;
+
+ private:
+  int fd_ = -1;
+  std::string pending_;
+  size_t sentBytes_ = 0;
+};
+
+}  // namespace host
