@@ -1,5 +1,6 @@
 #include "display/web/page_settings.h"
 
+#include "display/host/quoted_value.h"
 #include "display/host/settings.h"
 
 namespace web {
@@ -7,17 +8,14 @@ namespace {
 
 const char* const ParameterNames[] = {"clock", "build", "key-after", "break-after", "unpaced"};
 
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
-
 bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::string& error) {
   const std::string& name = parameter.name;
   const std::string& value = parameter.value;
   if (name == "clock") {
     settings.clock = host::ParseClock(value);
     if (!settings.clock) {
-      error = "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " + Quoted(value);
+      error = "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
+              host::QuoteValue(value);
     }
     return settings.clock.has_value();
   }
@@ -30,7 +28,7 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
           "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; "
           "the page runs dotcloud";
     } else {
-      error = std::string("build must be ") + PageBuild + ", not " + Quoted(value);
+      error = std::string("build must be ") + PageBuild + ", not " + host::QuoteValue(value);
     }
     return false;
   }
@@ -38,12 +36,12 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
     auto& target = name == "key-after" ? settings.keyAfter : settings.breakAfter;
     target = host::ParseCount(value);
     if (!target) {
-      error = name + " must be a number of retraces, 0 or more, not " + Quoted(value);
+      error = name + " must be a number of retraces, 0 or more, not " + host::QuoteValue(value);
     }
     return target.has_value();
   }
   if (value != "0" && value != "1") {
-    error = name + " must be 0 or 1, not " + Quoted(value);
+    error = name + " must be 0 or 1, not " + host::QuoteValue(value);
     return false;
   }
   settings.unpaced = value == "1";
@@ -62,7 +60,7 @@ bool ReadPageSettings(const std::vector<PageParameter>& parameters, PageSettings
       known = known || parameter.name == name;
     }
     if (!known) {
-      error = "unknown parameter " + Quoted(parameter.name) +
+      error = "unknown parameter " + host::QuoteValue(parameter.name) +
               ": the page takes clock, build, key-after, break-after and unpaced";
       return false;
     }

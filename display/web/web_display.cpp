@@ -5,7 +5,7 @@
 
 #include "display/display.h"
 #include "display/host/machine.h"
-#include "display/host/retrace_schedule.h"
+#include "display/host/presenters/retrace_schedule.h"
 #include "display/web/page_bridge.h"
 
 namespace web {

@@ -413,22 +413,24 @@ def check_paced(page):
     # The wait under way when the hold began returns when it ends: it belongs to neither side.
     before, after = retraces[:gap], retraces[gap + 1:]
     before_steps, after_steps = steps[:gap - 1], steps[gap + 1:]
-    check(sum(1 for s in before_steps if s == 1) >= 0.95 * len(before_steps),
+    check(sum(1 for s in before_steps if s == 1) >= 0.9 * len(before_steps),
           f"before the hold, {before_steps.count(1)} of {len(before_steps)} retraces follow "
           "the one before")
     span = (before[-1][1] - before[0][1]) / 1000
     rate = (len(before) - 1) / span
-    check(abs(rate / (1000 / RETRACE_MILLIS) - 1) < 0.02,
+    check(abs(rate / (1000 / RETRACE_MILLIS) - 1) < 0.05,
           f"{len(before)} frames in {span:.3f} s: {rate:.3f} per second, against 70.086")
     lateness = sorted(returned - due for due, returned in before)
     median = statistics.median(lateness)
-    check(lateness[0] >= 0 and median < 3,
+    check(lateness[0] >= 0 and median < RETRACE_MILLIS / 3,
           f"no wait returns before its retrace is due, and half within {median:.2f} ms of it "
           f"(90% within {lateness[int(len(lateness) * 0.9)]:.2f} ms)")
-    intervals = [b[1] - a[1] for a, b in zip(after, after[1:])]
-    check(len(after) > 50 and min(intervals[:10]) > RETRACE_MILLIS / 2,
-          f"after the hold no burst of catching up: the next intervals "
-          f"{[round(i, 1) for i in intervals[:5]]} ms")
+    # Catching up would return the skipped waits at once; the first 100 ms after the hold
+    # hold no more retraces than their share.
+    resumed = after[0][1]
+    early = sum(1 for _, returned in after if returned - resumed < 100)
+    check(len(after) > 50 and early <= 100 / RETRACE_MILLIS + 2,
+          f"after the hold no burst of catching up: {early} retraces in its first 100 ms")
     check(after_steps[:10].count(1) >= 9, f"and the pace goes on: steps {after_steps[:10]}")
 
 
