@@ -4,21 +4,21 @@
 #include "display/web/web_display.h"
 
 #include "display/display.h"
+#include "display/display_observer.h"
 #include "display/host/machine.h"
 #include "display/host/presenters/retrace_schedule.h"
+#include "display/keystrokes.h"
 #include "display/web/page_bridge.h"
 
 namespace web {
 namespace {
 
-// A keystroke as the BIOS stores one for the space bar.
-constexpr uint16_t InjectedKeystroke = 0x3920;
 // Unpaced, the program still gives the browser its thread this often, so that input and
 // painting go on.
 constexpr int64_t UnpacedSliceNanos = 8'000'000;
 
 struct PageDisplay {
-  PageSettings settings;
+  bool paced = true;
   host::Machine machine;
   host::RetracePacer pacer;
   uint64_t retraces = 0;
@@ -38,7 +38,7 @@ double MillisOf(int64_t nanos) {
 
 void TakePageInputs() {
   for (int input = TakePageInput(); input >= 0; input = TakePageInput()) {
-    if (input == 0) {
+    if (input == CtrlBreakKeystroke) {
       display.machine.PressCtrlBreak();
     } else {
       display.machine.keys.Store(static_cast<uint16_t>(input));
@@ -107,13 +107,17 @@ std::vector<PageParameter> ReadPageParameters() {
   return parameters;
 }
 
-void OpenPageDisplay(const PageSettings& settings) {
-  display.settings = settings;
-  if (settings.keyAfter == 0u) {
-    display.machine.keys.Store(InjectedKeystroke);
-  }
+void OpenPageDisplay(bool paced) {
+  display.paced = paced;
   display.pacer.Start();
   display.sliceStart = host::MonotonicNanos();
+}
+
+host::Machine& PageMachine() {
+  return display.machine;
+}
+uint64_t PageRetraceCount() {
+  return display.retraces;
 }
 
 void EndPageProgram(int exitCode) {
@@ -134,12 +138,11 @@ void StartConsole() {
   // The page starts on its text console, so there is no mode to leave. From here on a
   // Ctrl-Break is only noted.
   display.machine.breakHooked = true;
-  if (display.settings.breakAfter == 0u) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveConsoleStart();
 }
 
 void SetVideoMode(uint8_t mode) {
+  ObserveDisplayCall();
   web::ShowFinishedFrame();
   display.machine.SetMode(mode);
   web::ShowPageMode(mode);
@@ -156,20 +159,16 @@ void SetGreyPalette() {
 }
 
 void WaitRetrace() {
+  ObserveDisplayCall();
   web::ShowFinishedFrame();
-  if (display.settings.unpaced) {
-    web::AwaitUnpacedRetrace();
-  } else {
+  if (display.paced) {
     web::AwaitPacedRetrace();
+  } else {
+    web::AwaitUnpacedRetrace();
   }
   ++display.retraces;
   display.frameDrawn = true;
-  if (display.settings.keyAfter == display.retraces) {
-    display.machine.keys.Store(web::InjectedKeystroke);
-  }
-  if (display.settings.breakAfter == display.retraces) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveRetrace();
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
@@ -177,12 +176,14 @@ void SetFramePixel(uint16_t offset, uint8_t colour) {
 }
 
 bool KeyWaiting() {
+  ObserveDisplayCall();
   web::ShowFinishedFrame();
   web::TakePageInputs();
   return display.machine.keys.Waiting();
 }
 
 void FinishConsole() {
+  ObserveDisplayCall();
   web::ShowFinishedFrame();
   if (!display.machine.breakNoted) {
     return;
@@ -197,8 +198,8 @@ void FinishConsole() {
 }
 
 TimeOfDay ReadTimeOfDay() {
-  if (display.settings.clock) {
-    return *display.settings.clock;
+  if (TimeOfDay fixed{}; ObserveClock(fixed)) {
+    return fixed;
   }
   return web::ReadPageTimeOfDay();
 }

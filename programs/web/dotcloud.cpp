@@ -2,6 +2,7 @@
 #include <string>
 
 #include "demo/driver.h"
+#include "display/web/page_controls.h"
 #include "display/web/web_display.h"
 
 int main() {
@@ -10,7 +11,8 @@ int main() {
   if (!web::ReadPageSettings(web::ReadPageParameters(), settings, error)) {
     web::RefusePageParameters("dotcloud: " + error);
   }
-  web::OpenPageDisplay(settings);
+  web::OpenPageDisplay(!settings.unpaced);
+  web::ArmPageControls(settings);
   RunDotCloud();
   web::EndPageProgram(0);
 }

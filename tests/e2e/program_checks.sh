@@ -87,7 +87,7 @@ case $check in
         run "$program" "$name=$value" DOTCLOUD_CAPTURE="${capture:-$work/capture}"
         [ "$rc" -eq 1 ] || fail "$program $name=$value: exit code $rc"
         [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$program $name=$value: $(cat "$work/stderr")"
-        grep -q "$name" "$work/stderr" || fail "$program $name=$value: $(cat "$work/stderr")"
+        grep -q "^$program: .*$name" "$work/stderr" || fail "$program $name=$value: $(cat "$work/stderr")"
         [ ! -e "$work/capture" ] || fail "$program $name=$value left a capture folder"
       done
     done <<CASES
@@ -110,6 +110,7 @@ CASES
       run dotcloud87 DOTCLOUD_KEY_AFTER=2 DOTCLOUD_CAPTURE="$capture"
       [ "$rc" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: exit code $rc"
       [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
+      grep -q "^dotcloud87: " "$work/stderr" || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
     done
     [ ! -e "$work/missing" ] || fail "a capture folder's parents were created"
     ;;
