@@ -356,36 +356,48 @@ PICTURE = """(() => {
 })()"""
 
 
+def shown_frame_age(picture, frames, palettes):
+    """How many frames older than the newest kept one the sampled picture is, or None."""
+    samples = b"".join(base64.b64decode(part) for part in picture["samples"].split("|"))
+    for age, (frame, palette) in enumerate(zip(reversed(frames), reversed(palettes))):
+        if b"".join(palette[i * 3:i * 3 + 3] for i in frame) == samples:
+            return age
+    return None
+
+
+NEXT_BROWSER_FRAMES = """new Promise(done => requestAnimationFrame(() =>
+  requestAnimationFrame(() => requestAnimationFrame(done))))"""
+
+
 def check_picture(page):
     # Viewports of either shape and a high-density screen.
     for width, height, scale in ((1280, 960, 1), (1000, 700, 2), (900, 1200, 1)):
         name = f"{width}x{height} at {scale}x"
-        with open_browser(width, height, scale) as browser:
-            browser.navigate(page_url(page, clock="12:34:56.78"))
+        with open_browser(width, height, scale, keep=8) as browser:
+            browser.navigate(page_url(page, clock="12:34:56.78", **{"key-after": 120}))
             wait_for_frames(browser, 30)
-            picture = browser.evaluate(PICTURE)
-            frames, palettes = read_frames(browser, 0, picture["kept"])
-        w, h = picture["width"], picture["height"]
+            running = browser.evaluate(PICTURE)
+            running_age = shown_frame_age(running, *read_frames(browser, 0, running["kept"]))
+            wait_for_end(browser)
+            browser.evaluate(NEXT_BROWSER_FRAMES)
+            final = browser.evaluate(PICTURE)
+            final_age = shown_frame_age(final, *read_frames(browser, 0, final["kept"]))
+        w, h = running["width"], running["height"]
         device_width, device_height = width * scale, height * scale
         check(w * 3 == h * 4, f"{name}: the picture is 4:3: {w}x{h} device pixels")
         check(w <= device_width and h <= device_height and
               (device_width - w < 4 or device_height - h < 3),
               f"{name}: as large as the viewport allows: {w}x{h} in "
               f"{device_width}x{device_height}")
-        check(abs(picture["left"] * 2 + picture["cssWidth"] - width) <= 1 and
-              abs(picture["top"] * 2 + picture["cssHeight"] - height) <= 1,
-              f"{name}: centred at {picture['left']},{picture['top']}")
-        samples = b"".join(base64.b64decode(part) for part in picture["samples"].split("|"))
-        # The picture is a recent frame through the palette, every pixel at its place.
-        shown = None
-        for age, (frame, palette) in enumerate(zip(reversed(frames), reversed(palettes))):
-            expected = b"".join(palette[i * 3:i * 3 + 3] for i in frame)
-            if expected == samples:
-                shown = age
-                break
-        check(shown is not None and shown < 3,
-              f"{name}: every pixel's centre shows the colour of one of the newest frames "
-              f"(newest but {shown})")
+        check(abs(running["left"] * 2 + running["cssWidth"] - width) <= 1 and
+              abs(running["top"] * 2 + running["cssHeight"] - height) <= 1,
+              f"{name}: centred at {running['left']},{running['top']}")
+        # Every pixel's centre shows its frame's colour through the palette, at its place.
+        check(running_age is not None,
+              f"{name}: while running, the picture is one of the last frames (newest but "
+              f"{running_age})")
+        check(final_age == 0, f"{name}: once the frames stop, the picture is the last one "
+              f"(newest but {final_age})")
 
 
 def check_paced(page):
