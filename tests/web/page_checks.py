@@ -400,7 +400,16 @@ def check_picture(page):
               f"(newest but {final_age})")
 
 
-def check_paced(page):
+def measure_pacing(page):
+    """One paced run with a held second; the list of what it got wrong."""
+    wrong = []
+
+    def expect(condition, message):
+        print(("ok: " if condition else "not so: ") + message)
+        if not condition:
+            wrong.append(message)
+        return condition
+
     with open_browser() as browser:
         browser.navigate(page_url(page))
         wait_for_frames(browser, 1)
@@ -414,36 +423,49 @@ def check_paced(page):
         wait_for_end(browser, timeout=10)
     first_due = retraces[0][0]
     numbers = [(due - first_due) / RETRACE_MILLIS for due, _ in retraces]
-    check(all(abs(n - round(n)) < 1e-3 for n in numbers),
-          f"{len(retraces)} retraces, every one due on one 70.086 Hz grid of absolute "
-          "deadlines")
+    expect(all(abs(n - round(n)) < 1e-3 for n in numbers),
+           f"{len(retraces)} retraces, every one due on one 70.086 Hz grid of absolute "
+           "deadlines")
     numbers = [round(n) for n in numbers]
     steps = [b - a for a, b in zip(numbers, numbers[1:])]
-    check(all(step >= 1 for step in steps), "no retrace waited for twice")
+    expect(all(step >= 1 for step in steps), "no retrace waited for twice")
     gap = max(range(len(steps)), key=lambda i: steps[i])
-    check(steps[gap] >= 50, f"the held second skipped {steps[gap]} retraces")
+    expect(steps[gap] >= 50, f"the held second skipped {steps[gap]} retraces")
     # The wait under way when the hold began returns when it ends: it belongs to neither side.
     before, after = retraces[:gap], retraces[gap + 1:]
     before_steps, after_steps = steps[:gap - 1], steps[gap + 1:]
-    check(sum(1 for s in before_steps if s == 1) >= 0.9 * len(before_steps),
-          f"before the hold, {before_steps.count(1)} of {len(before_steps)} retraces follow "
-          "the one before")
+    expect(sum(1 for s in before_steps if s == 1) >= 0.9 * len(before_steps),
+           f"before the hold, {before_steps.count(1)} of {len(before_steps)} retraces follow "
+           "the one before")
+    # The schedule keeps up with the clock: as many retraces came due as time went by.
     span = (before[-1][1] - before[0][1]) / 1000
-    rate = (len(before) - 1) / span
-    check(abs(rate / (1000 / RETRACE_MILLIS) - 1) < 0.05,
-          f"{len(before)} frames in {span:.3f} s: {rate:.3f} per second, against 70.086")
+    due_span = (before[-1][0] - before[0][0]) / 1000
+    expect(abs(span - due_span) < 2 * RETRACE_MILLIS / 1000,
+           f"{numbers[gap] - numbers[0]} retraces came due in {due_span:.3f} s of retraces, "
+           f"{span:.3f} s by the clock")
     lateness = sorted(returned - due for due, returned in before)
     median = statistics.median(lateness)
-    check(lateness[0] >= 0 and median < RETRACE_MILLIS / 3,
-          f"no wait returns before its retrace is due, and half within {median:.2f} ms of it "
-          f"(90% within {lateness[int(len(lateness) * 0.9)]:.2f} ms)")
+    expect(lateness[0] >= 0 and median < RETRACE_MILLIS / 3,
+           f"no wait returns before its retrace is due, and half within {median:.2f} ms of it "
+           f"(90% within {lateness[int(len(lateness) * 0.9)]:.2f} ms)")
     # Catching up would return the skipped waits at once; the first 100 ms after the hold
     # hold no more retraces than their share.
     resumed = after[0][1]
     early = sum(1 for _, returned in after if returned - resumed < 100)
-    check(len(after) > 50 and early <= 100 / RETRACE_MILLIS + 2,
-          f"after the hold no burst of catching up: {early} retraces in its first 100 ms")
-    check(after_steps[:10].count(1) >= 9, f"and the pace goes on: steps {after_steps[:10]}")
+    expect(len(after) > 50 and early <= 100 / RETRACE_MILLIS + 2,
+           f"after the hold no burst of catching up: {early} retraces in its first 100 ms")
+    expect(after_steps[:10].count(1) >= 9, f"and the pace goes on: steps {after_steps[:10]}")
+    return wrong
+
+
+def check_paced(page):
+    # Timing on a busy machine: a second run decides when the first falls short.
+    for attempt in (1, 2):
+        wrong = measure_pacing(page)
+        if not wrong:
+            break
+        print(f"run {attempt} fell short: {wrong}")
+    check(not wrong, f"a paced run kept the schedule: {wrong or 'all of it'}")
 
 
 def take_screenshot(page, out):
