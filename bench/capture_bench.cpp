@@ -47,10 +47,10 @@ bool EncodeWithDefaults(const host::Machine& machine, std::vector<uint8_t>& byte
   png_set_write_fn(png, &bytes, AppendBytes, FlushNothing);
   png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const host::Colours colours = host::ColoursOf(machine.dac);
   for (int i = 0; i < DacEntries; ++i) {
-    const auto& rgb = machine.dac.Entry(i);
-    palette[i] = png_color{host::WidenComponent(rgb[0]), host::WidenComponent(rgb[1]),
-                           host::WidenComponent(rgb[2])};
+    palette[i] =
+        png_color{host::RedOf(colours[i]), host::GreenOf(colours[i]), host::BlueOf(colours[i])};
   }
   png_set_PLTE(png, info, palette, DacEntries);
   for (int y = 0; y < FrameHeight; ++y) {
