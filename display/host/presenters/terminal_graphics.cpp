@@ -70,6 +70,11 @@ void AppendKittyCommand(const std::string& keys, const std::string& payload, std
   } while (at < payload.size());
 }
 
+// Uppercase I: the image's data goes too, not just its placement.
+std::string KittyDelete() {
+  return "\x1b_Ga=d,d=I," + KittyImage + ",q=2\x1b\\";
+}
+
 }  // namespace
 
 TerminalPixels CurrentPixels(int outputFd) {
@@ -107,6 +112,13 @@ void GraphicsScreen::Forget(const PictureLayout& layout) {
   shown_.assign(FrameBytes, 0);
 }
 
+void GraphicsScreen::Withdraw(std::string& out) {
+  if (protocol_ == Graphics::Kitty && known_) {
+    out += KittyDelete();
+  }
+  known_ = false;
+}
+
 void GraphicsScreen::Update(const uint8_t* frame, const Colours& colours, std::string& out) {
   if (protocol_ == Graphics::Kitty) {
     UpdateKitty(frame, colours, out);
@@ -115,43 +127,28 @@ void GraphicsScreen::Update(const uint8_t* frame, const Colours& colours, std::s
   }
 }
 
-// The first picture is transmitted and placed; after that only the rectangle around what
-// changed is written into the image, compressed, which kitty shows in place.
+// Every picture whole, compressed, under the same image and placement, which kitty replaces
+// in place: the black around the dots compresses to next to nothing. Kitty can also be sent
+// just a changed rectangle (as an edit of the image's frame), but kitty 0.26 shows such edits
+// at once yet keeps them wrongly placed, so a repaint of the window brings up a garbled
+// picture.
 void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out) {
-  int left = FrameWidth;
-  int top = FrameHeight;
-  int right = -1;
-  int bottom = -1;
-  for (int y = 0; y < FrameHeight; ++y) {
-    for (int x = 0; x < FrameWidth; ++x) {
-      const Rgb colour = colours[frame[y * FrameWidth + x]];
-      Rgb& shown = shown_[static_cast<size_t>(y) * FrameWidth + x];
-      if (known_ && shown == colour) {
-        continue;
-      }
-      shown = colour;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
+  bool changed = !known_;
+  for (int i = 0; i < FrameBytes; ++i) {
+    const Rgb colour = colours[frame[i]];
+    changed = changed || shown_[static_cast<size_t>(i)] != colour;
+    shown_[static_cast<size_t>(i)] = colour;
   }
-  if (right < 0) {
+  if (!changed) {
     return;
   }
-  if (!known_) {
-    left = 0;
-    top = 0;
-    right = FrameWidth - 1;
-    bottom = FrameHeight - 1;
-  }
   const int scale = layout_.scale;
-  const int width = (right - left + 1) * scale;
-  const int height = (bottom - top + 1) * scale;
+  const int width = FrameWidth * scale;
+  const int height = FrameHeight * scale;
   scratch_.resize(static_cast<size_t>(width) * height * 3);
   uint8_t* pixel = scratch_.data();
   for (int y = 0; y < height; ++y) {
-    const Rgb* row = shown_.data() + static_cast<size_t>(top + y / scale) * FrameWidth + left;
+    const Rgb* row = shown_.data() + static_cast<size_t>(y / scale) * FrameWidth;
     for (int x = 0; x < width; ++x) {
       const Rgb colour = row[x / scale];
       *pixel++ = static_cast<uint8_t>(colour >> 16);
@@ -160,26 +157,22 @@ void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, s
     }
   }
   uLongf packedSize = compressBound(static_cast<uLong>(scratch_.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, scratch_.data(), static_cast<uLong>(scratch_.size()),
+  packed_.resize(packedSize);
+  if (compress2(packed_.data(), &packedSize, scratch_.data(), static_cast<uLong>(scratch_.size()),
                 Z_BEST_SPEED) != Z_OK) {
     return;
   }
   std::string payload;
-  AppendBase64(packed.data(), packedSize, payload);
-  const std::string size = ",s=" + std::to_string(width) + ",v=" + std::to_string(height);
-  // q=2: kitty answers nothing, so no reply ever lands in the input among the keys.
+  AppendBase64(packed_.data(), packedSize, payload);
   if (!known_) {
-    out += GraphicsErase(Graphics::Kitty);
-    AppendCursorTo(layout_.row, layout_.column, out);
-    AppendKittyCommand("a=T," + KittyImage + ",f=24,o=z,q=2,C=1" + size, payload, out);
-  } else {
-    AppendKittyCommand("a=f,r=1," + KittyImage + ",f=24,o=z,q=2,x=" + std::to_string(left * scale) +
-                           ",y=" + std::to_string(top * scale) + size,
-                       payload, out);
-    // Shown once made the current frame again, though it already was.
-    out += "\x1b_Ga=a,c=1," + KittyImage + ",q=2\x1b\\";
+    out += KittyDelete();
   }
+  AppendCursorTo(layout_.row, layout_.column, out);
+  // q=2: kitty answers nothing, so no reply ever lands in the input among the keys. C=1: the
+  // cursor stays where it is.
+  AppendKittyCommand("a=T," + KittyImage + ",p=1,f=24,o=z,q=2,C=1,s=" + std::to_string(width) +
+                         ",v=" + std::to_string(height),
+                     payload, out);
   known_ = true;
 }
 
@@ -286,8 +279,7 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
 }
 
 const std::string& GraphicsErase(Graphics protocol) {
-  // Uppercase I: the image's data goes too, not just its placement.
-  static const std::string kitty = "\x1b\\\x1b_Ga=d,d=I," + KittyImage + ",q=2\x1b\\";
+  static const std::string kitty = "\x1b\\" + KittyDelete();
   // The screen is cleared after it, and a sixel image is only ever pixels on the screen.
   static const std::string sixel = "\x1b\\";
   static const std::string none;

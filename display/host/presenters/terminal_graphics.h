@@ -1,8 +1,7 @@
 // The frame in exact pixels through a terminal's graphics protocol, each pixel a square of
 // scale x scale screen pixels: the kitty graphics protocol, or sixel. Written here rather than
 // through libsixel or libchafa: those take a whole image every time and choose their own
-// palette, where the frame's colours are known, few and must come out exactly, and where kitty
-// can be sent just the rectangle that changed.
+// palette, where the frame's colours are known, few and must come out exactly.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +45,9 @@ class GraphicsScreen {
   explicit GraphicsScreen(Graphics protocol) : protocol_(protocol) {}
   // Nothing shown can be relied on: the next update sends the whole picture.
   void Forget(const PictureLayout& layout);
+  // Appends what takes away a picture shown apart from the cells, which clearing the screen
+  // would leave.
+  void Withdraw(std::string& out);
   // Appends what turns the picture shown into the frame.
   void Update(const uint8_t* frame, const Colours& colours, std::string& out);
 
@@ -58,6 +60,7 @@ class GraphicsScreen {
   bool known_ = false;
   std::vector<Rgb> shown_;  // FrameWidth x FrameHeight, as last sent
   std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> packed_;
 };
 
 // What erases the picture wherever the terminal was in the middle of one: the string

@@ -181,8 +181,8 @@ class TerminalPresenter final : public Presenter {
     if (pixels != pixels_) {
       pixels_ = pixels;
       const TerminalSize size{pixels.columns, pixels.rows};
-      pending = GraphicsErase(capabilities_.graphics);
-      pending += ClearScreen;
+      pending = ClearScreen;
+      graphics_->Withdraw(pending);
       picture_.reset();
       if (capabilities_.graphics != Graphics::None) {
         picture_ = FitPixels(pixels);
