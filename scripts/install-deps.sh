@@ -16,6 +16,7 @@ test+=(xterm)                                       # the terminal screenshot
 test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
+test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;

@@ -21,6 +21,8 @@ done
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(find "$work/package" -maxdepth 1 -name 'dotcloud_*.deb' | head -1)
 [ -n "$deb" ] || fail "cpack made no .deb"
+grep -qF "build/$(basename "$deb")" "$here/../../README.md" ||
+  fail "the README does not name the package cpack makes, $(basename "$deb")"
 
 # Every tag lintian knows, down to the pedantic ones; any not explained in lintian-explained
 # is a fault.
