@@ -28,10 +28,6 @@ struct PageDisplay {
 
 PageDisplay display;
 
-// What the page shows: the frame through the DAC, and the same frame and palette for a test.
-uint8_t shownPixels[FrameBytes * 4];
-uint8_t shownPalette[DacEntries * 3];
-
 double MillisOf(int64_t nanos) {
   return static_cast<double>(nanos) / 1e6;
 }
@@ -46,28 +42,24 @@ void TakePageInputs() {
   }
 }
 
-// The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
+// The palette the page shows the frame through, 8 bits a component.
+uint8_t shownPalette[DacEntries * 3];
+
+// The draw pass follows the retrace; whatever the demo calls next sees the finished frame. The
+// page paints the newest at its next browser frame: the program is suspended then, and between
+// its draw passes the frame memory always holds a finished frame.
 void ShowFinishedFrame() {
   if (!display.frameDrawn) {
     return;
   }
   display.frameDrawn = false;
-  const host::Colours dacColours = host::ColoursOf(display.machine.dac);
-  uint32_t colours[DacEntries];
+  const host::Colours colours = host::ColoursOf(display.machine.dac);
   for (int i = 0; i < DacEntries; ++i) {
-    const host::Rgb colour = dacColours[i];
-    uint8_t* rgb = &shownPalette[i * 3];
-    rgb[0] = host::RedOf(colour);
-    rgb[1] = host::GreenOf(colour);
-    rgb[2] = host::BlueOf(colour);
-    // Little-endian RGBA, opaque.
-    colours[i] = 0xFF000000u | uint32_t{rgb[2]} << 16 | uint32_t{rgb[1]} << 8 | rgb[0];
+    shownPalette[i * 3] = host::RedOf(colours[i]);
+    shownPalette[i * 3 + 1] = host::GreenOf(colours[i]);
+    shownPalette[i * 3 + 2] = host::BlueOf(colours[i]);
   }
-  for (int offset = 0; offset < FrameBytes; ++offset) {
-    const uint32_t colour = colours[display.machine.frame[offset]];
-    __builtin_memcpy(&shownPixels[offset * 4], &colour, 4);
-  }
-  ShowPageFrame(shownPixels, display.machine.frame.data(), shownPalette);
+  ShowPageFrame(display.machine.frame.data(), shownPalette);
 }
 
 void AwaitPacedRetrace() {
