@@ -9,6 +9,7 @@ build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zlib, for kitty pictures
 build+=(zip)            # the DOS release, made by every build
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
+test+=(clang-tidy)                                  # the naming check
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
 test+=(xterm kitty mlterm rxvt-unicode screen x11-xserver-utils) # the terminal emulator checks
