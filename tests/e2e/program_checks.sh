@@ -328,6 +328,17 @@ EOF
     # 350 periods are 4.994 s; allow start-up and a loaded machine, but not a drifting schedule.
     [ "$elapsed" -lt 5400000000 ] || fail "took $((elapsed / 1000000)) ms: $line"
     [ "$elapsed" -gt 4900000000 ] || fail "too fast: $((elapsed / 1000000)) ms"
+    # Nothing to do between retraces, so one sleep a frame: the times the program gives up the
+    # processor of its own accord grow by about one a frame, where polling made four. Start-up
+    # has its own, so two lengths of run are compared.
+    sleeps() {
+      DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_KEY_AFTER=$1 python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
+    }
+    extra=$(($(sleeps 280) - $(sleeps 0)))
+    [ "$extra" -lt 420 ] || fail "$extra more sleeps for 280 frames"
     ;;
 
   *)
