@@ -11,6 +11,10 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
 test+=(dosbox)                                      # the DOS programs
+test+=(xterm)                                       # the terminal screenshot
+test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
+test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
+test+=(librsvg2-bin zip unzip)                      # the icons, the DOS release
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
