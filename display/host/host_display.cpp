@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "display/display.h"
 #include "display/host/capture.h"
 #include "display/host/presenters/presenter.h"
+#include "display/host/process_signals.h"
 #include "display/host/quoted_value.h"
 
 namespace host {
@@ -24,16 +24,6 @@ namespace {
 
 // A keystroke as the BIOS stores one for the space bar.
 constexpr uint16_t InjectedKeystroke = 0x3920;
-
-volatile std::sig_atomic_t pendingBreaks = 0;
-volatile std::sig_atomic_t pendingTermination = 0;
-
-void OnInterrupt(int) {
-  pendingBreaks = pendingBreaks + 1;
-}
-void OnTermination(int signal) {
-  pendingTermination = signal;
-}
 
 struct HostDisplay {
   HostSettings settings;
@@ -82,23 +72,12 @@ void CaptureFinishedFrame() {
 }
 
 void TakeSignals() {
-  if (pendingTermination != 0) {
-    EndHostProgram(128 + pendingTermination);
+  if (const int signal = EndingSignal(); signal != 0) {
+    EndHostProgram(128 + signal);
   }
-  while (pendingBreaks > 0) {
-    pendingBreaks = pendingBreaks - 1;
+  for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
     display.machine.PressCtrlBreak();
   }
-}
-
-void InstallSignals() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnInterrupt;
-  sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = OnTermination;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
 }
 
 std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::string& error) {
@@ -171,13 +150,13 @@ bool OpenHostDisplay(const HostSettings& settings, const std::string& programNam
         settings.captureDirectory,
         static_cast<uint32_t>(settings.captureFrames.value_or(FrameCapture::MostFrames)));
   }
+  // Before the terminal or the window is taken, so that no signal finds it taken with no
+  // handler to give it back.
+  CatchProcessSignals();
   display.presenter = MakePresenter(settings, error);
   if (!display.presenter) {
     return false;
   }
-  pendingBreaks = 0;
-  pendingTermination = 0;
-  InstallSignals();
   if (settings.keyAfter == 0u) {
     display.machine.keys.Store(InjectedKeystroke);
   }
