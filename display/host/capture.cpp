@@ -74,9 +74,9 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, PngFailure&
   png_set_compression_level(png, ZlibLevel);
   png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const Colours colours = ColoursOf(machine.dac);
   for (int i = 0; i < DacEntries; ++i) {
-    const auto& rgb = machine.dac.Entry(i);
-    palette[i] = png_color{WidenComponent(rgb[0]), WidenComponent(rgb[1]), WidenComponent(rgb[2])};
+    palette[i] = png_color{RedOf(colours[i]), GreenOf(colours[i]), BlueOf(colours[i])};
   }
   png_set_PLTE(png, info, palette, DacEntries);
   for (int y = 0; y < FrameHeight; ++y) {

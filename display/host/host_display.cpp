@@ -1,38 +1,28 @@
 // display.h on a host: the demo's calls act on the stand-in machine, a presenter shows it, and
-// the environment's test controls inject keystrokes and breaks at chosen retraces.
+// the test controls watch as display_observer.h says.
 #include "display/host/host_display.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
-#include <optional>
 
 #include "display/display.h"
-#include "display/host/capture.h"
+#include "display/display_observer.h"
 #include "display/host/presenters/presenter.h"
 #include "display/host/process_signals.h"
-#include "display/host/quoted_value.h"
+#include "display/host/program_exit.h"
+#include "display/host/test_controls.h"
 
 namespace host {
 namespace {
 
-// A keystroke as the BIOS stores one for the space bar.
-constexpr uint16_t InjectedKeystroke = 0x3920;
-
 struct HostDisplay {
   HostSettings settings;
-  std::string programName;
   Machine machine;
   std::unique_ptr<Presenter> presenter;
-  std::optional<FrameCapture> capture;
   uint64_t retraces = 0;
-  bool frameDrawn = false;  // a retrace has passed since the last capture
   bool open = false;
 };
 
@@ -40,40 +30,9 @@ struct HostDisplay {
 // X server goes away, must not find the window torn down under it by a destructor at exit.
 HostDisplay& display = *new HostDisplay;
 
-void Fail(const std::string& message) {
-  if (display.presenter) {
-    display.presenter->Shut();
-  }
-  std::fprintf(stderr, "%s: %s\n", display.programName.c_str(), message.c_str());
-  std::exit(1);
-}
-
-// The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
-void CaptureFinishedFrame() {
-  if (!display.frameDrawn) {
-    return;
-  }
-  display.frameDrawn = false;
-  if (display.capture) {
-    std::string error;
-    if (!display.capture->Write(display.machine, error)) {
-      Fail(error);
-    }
-    // A full capture ends the run as a key would, before a frame goes unrecorded.
-    if (display.capture->Full()) {
-      if (!display.settings.captureFrames) {
-        std::fprintf(stderr, "%s: the capture stops at %u frames, the most one holds\n",
-                     display.programName.c_str(), static_cast<unsigned>(FrameCapture::MostFrames));
-      }
-      display.capture.reset();
-      display.machine.keys.Store(InjectedKeystroke);
-    }
-  }
-}
-
 void TakeSignals() {
   if (const int signal = EndingSignal(); signal != 0) {
-    EndHostProgram(128 + signal);
+    EndProgram(128 + signal);
   }
   for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
     display.machine.PressCtrlBreak();
@@ -132,23 +91,12 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
 
 }  // namespace
 
-bool OpenHostDisplay(const HostSettings& settings, const std::string& programName,
-                     std::string& error) {
+bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   display.settings = settings;
-  display.programName = programName;
   display.machine = Machine{};
   display.retraces = 0;
-  display.frameDrawn = false;
-  display.capture.reset();
-  if (!settings.captureDirectory.empty()) {
-    if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot create DOTCLOUD_CAPTURE=" + QuoteValue(settings.captureDirectory) + ": " +
-              std::strerror(errno);
-      return false;
-    }
-    display.capture.emplace(
-        settings.captureDirectory,
-        static_cast<uint32_t>(settings.captureFrames.value_or(FrameCapture::MostFrames)));
+  if (!ArmTestControls(settings, error)) {
+    return false;
   }
   // Before the terminal or the window is taken, so that no signal finds it taken with no
   // handler to give it back.
@@ -156,9 +104,6 @@ bool OpenHostDisplay(const HostSettings& settings, const std::string& programNam
   display.presenter = MakePresenter(settings, error);
   if (!display.presenter) {
     return false;
-  }
-  if (settings.keyAfter == 0u) {
-    display.machine.keys.Store(InjectedKeystroke);
   }
   display.open = true;
   return true;
@@ -178,10 +123,12 @@ void CloseHostDisplay() {
   }
 }
 
-void EndHostProgram(int exitCode) {
-  CloseHostDisplay();
-  std::fflush(stdout);
-  std::exit(exitCode);
+void ShutHostDisplay() {
+  if (!display.open) {
+    return;
+  }
+  display.open = false;
+  display.presenter->Shut();
 }
 
 Machine& HostMachine() {
@@ -199,13 +146,11 @@ void StartConsole() {
   // The host's console is always a text console, so there is no mode to leave. From here on a
   // Ctrl-Break is only noted.
   display.machine.breakHooked = true;
-  if (display.settings.breakAfter == 0u) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveConsoleStart();
 }
 
 void SetVideoMode(uint8_t mode) {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   display.machine.SetMode(mode);
   display.presenter->ChangeMode(display.machine);
 }
@@ -221,18 +166,12 @@ void SetGreyPalette() {
 }
 
 void WaitRetrace() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   host::TakeSignals();
   display.presenter->AwaitRetrace(display.machine);
   host::TakeSignals();
   ++display.retraces;
-  display.frameDrawn = true;
-  if (display.settings.keyAfter == display.retraces) {
-    display.machine.keys.Store(host::InjectedKeystroke);
-  }
-  if (display.settings.breakAfter == display.retraces) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveRetrace();
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
@@ -240,14 +179,14 @@ void SetFramePixel(uint16_t offset, uint8_t colour) {
 }
 
 bool KeyWaiting() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   display.presenter->PollInput(display.machine);
   host::TakeSignals();
   return display.machine.keys.Waiting();
 }
 
 void FinishConsole() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   if (!display.machine.breakNoted) {
     return;
   }
@@ -258,12 +197,12 @@ void FinishConsole() {
   }
   host::CloseHostDisplay();
   std::fputs("^C\r\n", stdout);
-  host::EndHostProgram(255);
+  host::EndProgram(255);
 }
 
 TimeOfDay ReadTimeOfDay() {
-  if (display.settings.clock) {
-    return *display.settings.clock;
+  if (TimeOfDay fixed{}; ObserveClock(fixed)) {
+    return fixed;
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -141,7 +141,7 @@ print(run.returncode)' "$pipe" "$bin/dotcloud87")
         run "$program" "$name=$value" DOTCLOUD_CAPTURE="${capture:-$work/capture}"
         [ "$rc" -eq 1 ] || fail "$program $name=$value: exit code $rc"
         [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$program $name=$value: $(cat "$work/stderr")"
-        grep -q "$name" "$work/stderr" || fail "$program $name=$value: $(cat "$work/stderr")"
+        grep -q "^$program: .*$name" "$work/stderr" || fail "$program $name=$value: $(cat "$work/stderr")"
         [ ! -e "$work/capture" ] || fail "$program $name=$value left a capture folder"
       done
     done <<CASES
@@ -164,6 +164,7 @@ CASES
       run dotcloud87 DOTCLOUD_KEY_AFTER=2 DOTCLOUD_CAPTURE="$capture"
       [ "$rc" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: exit code $rc"
       [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
+      grep -q "^dotcloud87: " "$work/stderr" || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
     done
     [ ! -e "$work/missing" ] || fail "a capture folder's parents were created"
     ;;
@@ -324,7 +325,8 @@ CASES
   unwatched-headless)
     # Headless with nothing to record and no end set keeps the VGA's pace instead of spinning:
     # in about a second some 70 frames, not thousands; SIGINT still ends it as a Ctrl-Break.
-    DOTCLOUD_DISPLAY=headless DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    DOTCLOUD_DISPLAY=headless DOTCLOUD_STATS=1 env --default-signal=INT "$bin/dotcloud87" \
+      >"$work/stdout" 2>"$work/stderr" &
     pid=$!
     sleep 1
     kill -INT "$pid"

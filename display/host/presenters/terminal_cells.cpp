@@ -103,16 +103,6 @@ void AppendCell(const Cell& cell, const CellStyle& style, Pen& pen, std::string&
 
 }  // namespace
 
-Colours ColoursOf(const Dac& dac) {
-  Colours colours{};
-  for (int i = 0; i < DacEntries; ++i) {
-    const auto& entry = dac.Entry(i);
-    colours[i] = Rgb{WidenComponent(entry[0])} << 16 | Rgb{WidenComponent(entry[1])} << 8 |
-                 WidenComponent(entry[2]);
-  }
-  return colours;
-}
-
 void MapFrame(const uint8_t* frame, const Colours& colours, int scale, const CellStyle& style,
               std::vector<Cell>& cells) {
   const int columns = PictureColumns(scale);

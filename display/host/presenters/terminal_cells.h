@@ -21,11 +21,6 @@
 
 namespace host {
 
-using Colours = std::array<Rgb, DacEntries>;
-
-// What each colour index looks like through the DAC, each component widened to 8 bits.
-Colours ColoursOf(const Dac& dac);
-
 struct Cell {
   Ink upper = 0;
   Ink lower = 0;

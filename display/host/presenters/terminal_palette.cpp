@@ -48,9 +48,9 @@ Ink NearestLit256(int grey) {
 }  // namespace
 
 int GreyOf(Rgb colour) {
-  const int red = colour >> 16 & 0xFF;
-  const int green = colour >> 8 & 0xFF;
-  const int blue = colour & 0xFF;
+  const int red = RedOf(colour);
+  const int green = GreenOf(colour);
+  const int blue = BlueOf(colour);
   return (2126 * red + 7152 * green + 722 * blue + 5000) / 10000;
 }
 
@@ -95,11 +95,11 @@ void AppendInk(Ink ink, bool foreground, ColourDepth depth, std::string& out) {
   switch (depth) {
     case ColourDepth::Direct:
       out += foreground ? "38;2;" : "48;2;";
-      AppendNumber(static_cast<int>(ink >> 16 & 0xFF), out);
+      AppendNumber(RedOf(ink), out);
       out += ';';
-      AppendNumber(static_cast<int>(ink >> 8 & 0xFF), out);
+      AppendNumber(GreenOf(ink), out);
       out += ';';
-      AppendNumber(static_cast<int>(ink & 0xFF), out);
+      AppendNumber(BlueOf(ink), out);
       return;
     case ColourDepth::Colours256:
       out += foreground ? "38;5;" : "48;5;";

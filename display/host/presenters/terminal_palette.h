@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "display/host/machine.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {
-
-// 0xRRGGBB.
-using Rgb = uint32_t;
 
 // A colour as told to the terminal at one depth: at 24 bits the colour itself; at 256 colours
 // an xterm palette index; at 16 a grey level 0-3 (black, dark grey, light grey, white); at 8 a

@@ -20,12 +20,14 @@
 #include "display/host/presenters/terminal_modes.h"
 #include "display/host/presenters/terminal_signals.h"
 #include "display/host/presenters/terminal_writes.h"
+#include "display/host/program_exit.h"
 
 namespace host {
 namespace {
 
-// Which key is waiting cannot be told without reading it, and the demo only asks whether one is.
-constexpr uint16_t PendingKeystroke = 0x3920;
+// Which key is waiting cannot be told without reading it, and the demo only asks whether one
+// is: any will do.
+constexpr uint16_t PendingKeystroke = SpaceBarKeystroke;
 
 class TerminalPresenter final : public Presenter {
  public:
@@ -53,7 +55,7 @@ class TerminalPresenter final : public Presenter {
     if (!open_) {
       return;
     }
-    if (machine.videoMode == 0x13) {
+    if (machine.videoMode == VideoModeGraphics) {
       if (!showing_) {
         showing_ = true;
         ShowScreen();
@@ -109,12 +111,13 @@ class TerminalPresenter final : public Presenter {
     close(outputFd_);
     outputFd_ = -1;
     if (tooSmall_) {
-      std::fprintf(stderr,
-                   "%s: the terminal was %dx%d, too small for the dots: they need at least "
-                   "%dx%d, and %dx%d to show every pixel\n",
-                   program_invocation_short_name, small_.columns, small_.rows,
-                   PictureColumns(CoarsestScale), PictureRows(CoarsestScale), PictureColumns(1),
-                   PictureRows(1));
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "the terminal was %dx%d, too small for the dots: they need at least %dx%d, "
+                    "and %dx%d to show every pixel",
+                    small_.columns, small_.rows, PictureColumns(CoarsestScale),
+                    PictureRows(CoarsestScale), PictureColumns(1), PictureRows(1));
+      SayOnStandardError(line);
     }
   }
 

@@ -22,6 +22,8 @@ namespace {
 constexpr int AspectWidth = 320;
 constexpr int AspectHeight = 240;
 constexpr int InitialScale = 3;
+// The texture's pixels are ARGB: every one fully opaque.
+constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 
 bool IsModifierOnly(SDL_Keycode key) {
   switch (key) {
@@ -52,7 +54,7 @@ uint16_t KeystrokeOf(const SDL_Keysym& key) {
 }
 
 // The largest picture of 4:3 shape that fits: a whole multiple of 320x240 where one fits.
-SDL_Rect FitPicture(int width, int height) {
+SDL_Rect FitPictureInWindow(int width, int height) {
   const int wholeScale = std::min(width / AspectWidth, height / AspectHeight);
   int w = 0, h = 0;
   if (wholeScale >= 1) {
@@ -181,7 +183,7 @@ class WindowPresenter final : public Presenter {
     if (window_ == nullptr) {
       return;
     }
-    if (machine.videoMode == 0x13) {
+    if (machine.videoMode == VideoModeGraphics) {
       SDL_ShowWindow(window_);
       RefreshRate();
       Present(machine, INT64_MAX);
@@ -285,11 +287,9 @@ class WindowPresenter final : public Presenter {
 
   void Present(const Machine& machine, int64_t due) {
     const int64_t started = MonotonicNanos();
-    std::array<uint32_t, DacEntries> colours{};
-    for (int i = 0; i < DacEntries; ++i) {
-      const auto& rgb = machine.dac.Entry(i);
-      colours[i] = 0xFF000000u | uint32_t{WidenComponent(rgb[0])} << 16 |
-                   uint32_t{WidenComponent(rgb[1])} << 8 | WidenComponent(rgb[2]);
+    Colours colours = ColoursOf(machine.dac);
+    for (Rgb& colour : colours) {
+      colour |= OpaqueAlpha;
     }
     void* pixels = nullptr;
     int pitch = 0;
@@ -305,7 +305,7 @@ class WindowPresenter final : public Presenter {
     }
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const SDL_Rect picture = FitPicture(width, height);
+    const SDL_Rect picture = FitPictureInWindow(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
