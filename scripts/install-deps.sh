@@ -6,16 +6,18 @@ set -euo pipefail
 
 # One line a need, so that a new need is a new line.
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
-build+=(libncurses-dev) # the terminfo database's library, for what the terminal can do
+build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zlib, for kitty pictures
 build+=(zip)            # the DOS release, made by every build
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
+test+=(xterm kitty mlterm rxvt-unicode screen x11-xserver-utils) # the terminal emulator checks
 test+=(dosbox)                                      # the DOS programs
 test+=(xterm)                                       # the terminal screenshot
 test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
+test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
