@@ -263,6 +263,22 @@ sh -c 'echo \$\$ >\"$work/pid\"; exec ./$program'; echo \"rc:\$?\"; stty -a"
     modes_cooked
     ;;
 
+  two-signals)
+    # Two ending signals that arrive together, as they do when a stopped program is continued:
+    # the first one's code, and the terminal given back.
+    start 200 60 "sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\"; stty -a"
+    wait_until "dots" dots_inside 2
+    pid=$(cat "$work/pid")
+    kill -STOP "$pid"
+    kill -TERM "$pid"
+    kill -USR1 "$pid"
+    kill -CONT "$pid"
+    wait_until "the program to end" shows "rc:"
+    shows "rc:143" || shows "rc:138" || fail "expected the code of one of the two signals"
+    screen_given_back || fail "the screen is not given back"
+    modes_cooked
+    ;;
+
   early-signal)
     # A signal in the first moments, while the terminal is being taken: whenever it comes, the
     # program ends with 128 + the signal and leaves the terminal as it found it. Each run is a
