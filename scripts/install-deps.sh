@@ -10,6 +10,8 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
 test+=(dosbox)                                      # the DOS programs
+test+=(python3-numpy)                               # measuring dots in window screenshots
+test+=(openbox)                                     # a window manager to grant fullscreen
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;

@@ -97,7 +97,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       return MakeHeadlessPresenter(settings.pacedHeadless);
     case PresenterKind::Window: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(whyNot);
+      auto window = MakeWindowPresenter(display.programName, settings.scaling, whyNot);
       if (!window) {
         error = whyNot;
       }
@@ -113,7 +113,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
     }
     case PresenterKind::Automatic: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(whyNot);
+      auto window = MakeWindowPresenter(display.programName, settings.scaling, whyNot);
       if (window) {
         return window;
       }

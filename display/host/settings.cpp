@@ -103,6 +103,17 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
       return false;
     }
   }
+  if (const char* scaling = lookup("DOTCLOUD_SCALING")) {
+    const std::string value = scaling;
+    if (value == "sharp") {
+      settings.scaling = Scaling::Sharp;
+    } else if (value == "whole") {
+      settings.scaling = Scaling::Whole;
+    } else {
+      error = "DOTCLOUD_SCALING must be sharp or whole, not \"" + value + "\"";
+      return false;
+    }
+  }
   if (const char* clock = lookup("DOTCLOUD_CLOCK")) {
     settings.clock = ParseClock(clock);
     if (!settings.clock) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/host/presenters/window_layout.h"
 
 namespace host {
 
@@ -21,6 +22,7 @@ struct HostSettings {
   std::string captureDirectory;        // DOTCLOUD_CAPTURE; empty for none
   bool statistics = false;             // DOTCLOUD_STATS
   bool pacedHeadless = false;          // DOTCLOUD_HEADLESS_PACED: headless at the VGA's pace
+  Scaling scaling = Scaling::Sharp;    // DOTCLOUD_SCALING: sharp, or whole blocks with borders
 };
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
