@@ -27,6 +27,7 @@ TEST(SettingsTest, NothingSetMeansAutomaticWithTheLocalClock) {
   EXPECT_FALSE(settings.keyAfter);
   EXPECT_FALSE(settings.breakAfter);
   EXPECT_TRUE(settings.captureDirectory.empty());
+  EXPECT_EQ(settings.scaling, Scaling::Sharp);
 }
 
 TEST(SettingsTest, ReadsEveryVariable) {
@@ -35,7 +36,8 @@ TEST(SettingsTest, ReadsEveryVariable) {
                                  {"DOTCLOUD_KEY_AFTER", "720"},
                                  {"DOTCLOUD_BREAK_AFTER", "0"},
                                  {"DOTCLOUD_CAPTURE", "."},
-                                 {"DOTCLOUD_STATS", "1"}}};
+                                 {"DOTCLOUD_STATS", "1"},
+                                 {"DOTCLOUD_SCALING", "whole"}}};
   HostSettings settings;
   std::string error;
   ASSERT_TRUE(ReadHostSettings(environment.Lookup(), settings, error)) << error;
@@ -49,6 +51,7 @@ TEST(SettingsTest, ReadsEveryVariable) {
   EXPECT_EQ(settings.breakAfter, 0u);
   EXPECT_EQ(settings.captureDirectory, ".");
   EXPECT_TRUE(settings.statistics);
+  EXPECT_EQ(settings.scaling, Scaling::Whole);
 }
 
 TEST(SettingsTest, ClockFieldsAreCheckedOneByOne) {
@@ -110,6 +113,8 @@ TEST(SettingsTest, MalformedValuesAreNamedInTheError) {
       {"DOTCLOUD_CAPTURE", "/proc/version"},
       {"DOTCLOUD_CAPTURE", "/nonexistent/frames"},
       {"DOTCLOUD_STATS", "yes"},
+      {"DOTCLOUD_SCALING", "nearest"},
+      {"DOTCLOUD_SCALING", ""},
   };
   for (const auto& [name, value] : cases) {
     const Environment environment{{{name, value}}};
