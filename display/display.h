@@ -8,6 +8,9 @@
 
 const uint8_t VideoModeText = 0x03;      // 80x25 colour text
 const uint8_t VideoModeGraphics = 0x13;  // 320x200, 256 colours
+// Modes 00h to 03h are the colour text modes, 07h the monochrome one.
+const uint8_t VideoModeLastColourText = 0x03;
+const uint8_t VideoModeMonochromeText = 0x07;
 
 struct TimeOfDay {
   uint8_t hours;  // 0-23

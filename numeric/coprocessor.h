@@ -5,6 +5,11 @@
 
 enum class Variable87 { Missing, SaysPresent, SaysAbsent };
 
+// Only the first character of the value counts: Y or y says present, anything else absent.
+inline Variable87 Variable87FromValue(char first) {
+  return first == 'Y' || first == 'y' ? Variable87::SaysPresent : Variable87::SaysAbsent;
+}
+
 // The walk gives up after this many bytes and treats the variable as missing.
 const uint16_t EnvironmentScanLimit = 0x7FFF;
 
@@ -12,6 +17,11 @@ const uint16_t EnvironmentScanLimit = 0x7FFF;
 // empty string. The first string beginning with "87=" decides, by the first character of its
 // value alone: Y or y says present, anything else (an empty value too) says absent.
 Variable87 ScanFor87(const char* block);
+
+// The same decision on a host, over the process's own list of entries, ended by a null pointer,
+// as the C library's getenv sees them: each entry is read on its own, so an empty one or one
+// without '=' is no variable and hides nothing after it, and there is no size limit.
+Variable87 ScanEntriesFor87(const char* const* entries);
 
 // Runs before anything else. When no coprocessor counts as present, writes "Numeric co-processor
 // required" and a line break to standard output and ends the process with exit code 255;

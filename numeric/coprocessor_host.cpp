@@ -5,23 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "numeric/coprocessor.h"
 
 extern char** environ;
 
 namespace {
-
-std::string EnvironmentBlock() {
-  std::string block;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    block += *entry;
-    block += '\0';
-  }
-  block += '\0';
-  return block;
-}
 
 bool ProcessorHasFpu() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -50,7 +39,9 @@ bool InfinitiesCompareEqual() {
 }  // namespace
 
 void CheckCoprocessor() {
-  const Variable87 variable = ScanFor87(EnvironmentBlock().c_str());
+  // The entries themselves, not a DOS block made of them: the settings read them through getenv,
+  // and the two must agree on what the environment holds.
+  const Variable87 variable = ScanEntriesFor87(environ);
   const bool present =
       variable == Variable87::Missing ? ProcessorHasFpu() : variable == Variable87::SaysPresent;
   if (!present) {

@@ -11,8 +11,7 @@ Variable87 ScanFor87(const char* block) {
       if (at + 3 >= EnvironmentScanLimit) {
         return Variable87::Missing;
       }
-      const char first = block[at + 3];
-      return first == 'Y' || first == 'y' ? Variable87::SaysPresent : Variable87::SaysAbsent;
+      return Variable87FromValue(block[at + 3]);
     }
     while (at < EnvironmentScanLimit && block[at] != 0) {
       ++at;

@@ -114,6 +114,14 @@ FLOAT48_HOT uint32_t SignificandTop(const Float48& x) {
   return (x.bytes[kTopByte] & 0x7Fu) | 0x80u;
 }
 
+// The significand's top 32 bits, the leading one in bit 31: one load of bytes 2-5 with the sign
+// bit's place taken by the leading one.
+FLOAT48_HOT uint32_t SignificandTop32(const Float48& x) {
+  uint32_t top;
+  __builtin_memcpy(&top, &x.bytes[kTopByte - 3], 4);
+  return top | 0x80000000u;
+}
+
 // A Float48 from an exponent already in range and a significand in pieces as above (the leading
 // one in bit 7 of top may be there or not).
 FLOAT48_HOT Float48 PackPieces(bool negative, int exponent, uint32_t low, uint32_t top) {

@@ -2,8 +2,8 @@
 // frame memory directly, DOS for the clock, text output and the exit.
 #include "display/display.h"
 
+#include "display/display_observer.h"
 #include "display/dos/bios.h"
-#include "display/dos/display_observer.h"
 #include "display/dos/dos_console.h"
 
 extern "C" void BreakHandler();
@@ -16,8 +16,6 @@ const uint16_t DacWriteIndex = 0x3C8;
 const uint16_t DacData = 0x3C9;
 const uint16_t InputStatus1 = 0x3DA;
 const uint8_t VerticalRetrace = 0x08;
-const uint8_t MonochromeText = 0x07;
-const uint8_t LastColourText = 0x03;
 
 bool breakVectorTaken = false;
 dos::InterruptVector previousBreakVector;
@@ -38,17 +36,18 @@ void RestoreBreakVector() {
 
 void StartConsole() {
   const uint8_t mode = dos::GetVideoMode();
-  if (mode != MonochromeText && mode > LastColourText) {
+  if (mode != VideoModeMonochromeText && mode > VideoModeLastColourText) {
     dos::SetVideoMode(VideoModeText);
   }
   previousBreakVector = dos::GetVector(BreakVector);
   breakVectorTaken = true;
   dos::SetVector(BreakVector, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&BreakHandler)),
                                dos::ProgramSegment()});
+  ObserveConsoleStart();
 }
 
 void SetVideoMode(uint8_t mode) {
-  dos::ObserveDisplayCall();
+  ObserveDisplayCall();
   dos::SetVideoMode(mode);
 }
 
@@ -65,13 +64,13 @@ void SetGreyPalette() {
 }
 
 void WaitRetrace() {
-  dos::ObserveDisplayCall();
+  ObserveDisplayCall();
   // A retrace already under way is let pass first, so the wait always ends at a beginning.
   while ((dos::InPort(InputStatus1) & VerticalRetrace) != 0) {
   }
   while ((dos::InPort(InputStatus1) & VerticalRetrace) == 0) {
   }
-  dos::ObserveRetrace();
+  ObserveRetrace();
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
@@ -79,12 +78,12 @@ void SetFramePixel(uint16_t offset, uint8_t colour) {
 }
 
 bool KeyWaiting() {
-  dos::ObserveDisplayCall();
+  ObserveDisplayCall();
   return dos::KeyWaiting();
 }
 
 void FinishConsole() {
-  dos::ObserveDisplayCall();
+  ObserveDisplayCall();
   if (BreakNoted == 0) {
     return;
   }
@@ -99,7 +98,7 @@ void FinishConsole() {
 
 TimeOfDay ReadTimeOfDay() {
   TimeOfDay time;
-  if (dos::ObserveClock(time)) {
+  if (ObserveClock(time)) {
     return time;
   }
   const dos::DosTime now = dos::GetTime();

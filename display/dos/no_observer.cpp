@@ -1,11 +1,8 @@
-#include "display/dos/display_observer.h"
+#include "display/display_observer.h"
 
-namespace dos {
-
+void ObserveConsoleStart() {}
 void ObserveDisplayCall() {}
 void ObserveRetrace() {}
 bool ObserveClock(TimeOfDay&) {
   return false;
 }
-
-}  // namespace dos

@@ -1,11 +1,17 @@
 #include "display/host/capture.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "display/host/quoted_value.h"
 
 namespace host {
 
@@ -15,7 +21,19 @@ std::string FrameFileName(uint32_t n) {
   return name;
 }
 
+std::string TemporaryFrameName(const std::string& name, long process, int attempt) {
+  return "." + name + "." + std::to_string(process) + "-" + std::to_string(attempt);
+}
+
 namespace {
+
+// The settings measured fastest on these frames (bench/capture_bench.cpp) without larger files:
+// long runs of one colour on black compress best as runs, and row filters only cost time.
+constexpr int PngFilters = PNG_FILTER_NONE;
+constexpr int ZlibStrategy = Z_RLE;
+constexpr int ZlibLevel = 1;
+// More than a frame stored without any compression, with its palette and chunk headers.
+constexpr size_t BufferBytes = 96 * 1024;
 
 struct PngFailure {
   std::string message;
@@ -28,8 +46,15 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void AppendBytes(png_structp png, png_bytep data, size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
 // libpng reports errors by longjmp, so nothing with a destructor may live in this frame.
-bool EncodePng(FILE* file, const Machine& machine, PngFailure& failure) {
+bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -43,13 +68,15 @@ bool EncodePng(FILE* file, const Machine& machine, PngFailure& failure) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
-  png_set_compression_level(png, 6);
+  png_set_write_fn(png, bytes, AppendBytes, FlushNothing);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PngFilters);
+  png_set_compression_strategy(png, ZlibStrategy);
+  png_set_compression_level(png, ZlibLevel);
   png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const Colours colours = ColoursOf(machine.dac);
   for (int i = 0; i < DacEntries; ++i) {
-    const auto& rgb = machine.dac.Entry(i);
-    palette[i] = png_color{WidenComponent(rgb[0]), WidenComponent(rgb[1]), WidenComponent(rgb[2])};
+    palette[i] = png_color{RedOf(colours[i]), GreenOf(colours[i]), BlueOf(colours[i])};
   }
   png_set_PLTE(png, info, palette, DacEntries);
   for (int y = 0; y < FrameHeight; ++y) {
@@ -61,43 +88,114 @@ bool EncodePng(FILE* file, const Machine& machine, PngFailure& failure) {
   return true;
 }
 
+bool WriteAll(int file, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+bool DiskFull(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
+
 }  // namespace
 
-bool WritePalettePng(const std::string& path, const Machine& machine, std::string& error) {
-  // Written under a temporary name and renamed, so a failure never leaves half a file.
-  const std::string partial = path + ".partial";
-  FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + partial + ": " + std::strerror(errno);
+bool PngEncoder::Encode(const Machine& machine, std::string& error) {
+  bytes_.clear();
+  // Room for any frame, so that the callback of the encoder never has to grow the buffer.
+  bytes_.reserve(BufferBytes);
+  PngFailure failure;
+  if (!EncodeInto(&bytes_, machine, failure)) {
+    error = "cannot encode a frame as PNG: " + failure.message;
     return false;
   }
-  PngFailure failure;
-  bool ok = EncodePng(file, machine, failure);
-  if (!ok) {
-    error = "cannot encode " + path + ": " + failure.message;
+  return true;
+}
+
+FrameCapture::FrameCapture(std::string directory, uint32_t limit)
+    : directory_(std::move(directory)), limit_(limit < MostFrames ? limit : MostFrames) {}
+
+FrameCapture::~FrameCapture() {
+  if (folder_ >= 0) {
+    close(folder_);
   }
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    if (ok) {
-      error = "cannot write " + partial + ": " + std::strerror(errno);
+}
+
+bool FrameCapture::OpenFolder(std::string& error) {
+  if (folder_ >= 0) {
+    return true;
+  }
+  // Held open for the whole capture, so every name below is looked up in this one folder even
+  // if its path is changed meanwhile.
+  folder_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) {
+    error =
+        "cannot open the capture folder " + QuoteValue(directory_) + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
+  std::string temporary;
+  int file = -1;
+  for (int attempt = 0; attempt < TemporaryAttempts && file < 0; ++attempt) {
+    temporary = TemporaryFrameName(name, static_cast<long>(getpid()), attempt);
+    // O_EXCL never opens what is there already, a link included; O_NOFOLLOW says so twice.
+    file = openat(folder_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
+    if (file < 0 && errno != EEXIST) {
+      break;
     }
-    ok = false;
   }
-  if (std::fclose(file) != 0 && ok) {
-    error = "cannot write " + partial + ": " + std::strerror(errno);
-    ok = false;
+  const std::string where = name + " in " + QuoteValue(directory_);
+  if (file < 0) {
+    error = errno == EEXIST ? "cannot write " + where + ": every temporary name for it is taken"
+                            : "cannot write " + where + ": " + std::strerror(errno);
+    return false;
   }
-  if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + partial + " to " + path + ": " + std::strerror(errno);
+  bool ok = WriteAll(file, encoder_.Bytes());
+  int failure = ok ? 0 : errno;
+  if (close(file) != 0 && ok) {
     ok = false;
+    failure = errno;
+  }
+  // rename replaces whatever has the final name, a link too, and never writes through it.
+  if (ok && renameat(folder_, temporary.c_str(), folder_, name.c_str()) != 0) {
+    error = "cannot rename " + temporary + " to " + where + ": " + std::strerror(errno);
+    unlinkat(folder_, temporary.c_str(), 0);
+    return false;
   }
   if (!ok) {
-    std::remove(partial.c_str());
+    unlinkat(folder_, temporary.c_str(), 0);
+    if (DiskFull(failure)) {
+      error = "cannot write " + where + ": the disk is full after " + std::to_string(Written()) +
+              " frames (DOTCLOUD_CAPTURE_FRAMES bounds a capture)";
+    } else {
+      error = "cannot write " + where + ": " + std::strerror(failure);
+    }
+    return false;
   }
-  return ok;
+  return true;
 }
 
 bool FrameCapture::Write(const Machine& machine, std::string& error) {
-  if (!WritePalettePng(directory_ + "/" + FrameFileName(next_), machine, error)) {
+  if (Full()) {
+    error = "the capture in " + QuoteValue(directory_) + " already holds its " +
+            std::to_string(limit_) + " frames";
+    return false;
+  }
+  if (!OpenFolder(error) || !encoder_.Encode(machine, error) ||
+      !WriteFile(FrameFileName(next_), error)) {
     return false;
   }
   ++next_;

@@ -3,29 +3,60 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/host/machine.h"
 
 namespace host {
 
-class FrameCapture {
+// The PNG file of one frame, built in memory. One encoder is kept for a whole capture so that
+// its buffer is allocated once.
+class PngEncoder {
  public:
-  explicit FrameCapture(std::string directory) : directory_(std::move(directory)) {}
-
-  // Writes the next numbered frame: the frame bytes as pixel values, the DAC as palette.
-  // Each file appears whole or not at all.
-  bool Write(const Machine& machine, std::string& error);
-  uint32_t Written() const { return next_ - 1; }
+  // Encodes the frame bytes as pixel values and the DAC as palette; on failure fills in why.
+  bool Encode(const Machine& machine, std::string& error);
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:
+  std::vector<uint8_t> bytes_;
+};
+
+class FrameCapture {
+ public:
+  // Six-digit names sort in the order they were written up to here, so no capture goes on past
+  // it whatever bound it was given.
+  static constexpr uint32_t MostFrames = 999'999;
+  // How many temporary names are tried for one frame before giving up: a name is only ever
+  // created afresh, so one that is taken, by a file or a link, is passed over.
+  static constexpr int TemporaryAttempts = 16;
+
+  explicit FrameCapture(std::string directory, uint32_t limit = MostFrames);
+  ~FrameCapture();
+  FrameCapture(const FrameCapture&) = delete;
+  FrameCapture& operator=(const FrameCapture&) = delete;
+
+  // Writes the next numbered frame. Each file appears whole or not at all, and nothing is
+  // written through a link: the frame goes to a file this call created, renamed into place.
+  bool Write(const Machine& machine, std::string& error);
+  uint32_t Written() const { return next_ - 1; }
+  // The bound is reached: Write would refuse.
+  bool Full() const { return Written() >= limit_; }
+
+ private:
+  bool OpenFolder(std::string& error);
+  bool WriteFile(const std::string& name, std::string& error);
+
   std::string directory_;
+  uint32_t limit_;
   uint32_t next_ = 1;
+  int folder_ = -1;
+  PngEncoder encoder_;
 };
 
 // The file name of the n-th frame, counting from 1.
 std::string FrameFileName(uint32_t n);
-
-// Writes one PNG file, colour type 3 with a 256-entry palette.
-bool WritePalettePng(const std::string& path, const Machine& machine, std::string& error);
+// The name a frame is written under before it is renamed into place: hidden, and different for
+// every process and attempt.
+std::string TemporaryFrameName(const std::string& name, long process, int attempt);
 
 }  // namespace host

@@ -1,28 +1,22 @@
 // display.h on a host: the demo's calls act on the stand-in machine, a presenter shows it, and
-// the environment's test controls inject keystrokes and breaks at chosen retraces.
+// the test controls watch as display_observer.h says.
 #include "display/host/host_display.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
-#include <optional>
 
 #include "display/display.h"
-#include "display/host/capture.h"
+#include "display/display_observer.h"
 #include "display/host/presenters/presenter.h"
+#include "display/host/program_exit.h"
+#include "display/host/test_controls.h"
 
 namespace host {
 namespace {
-
-// A keystroke as the BIOS stores one for the space bar.
-constexpr uint16_t InjectedKeystroke = 0x3920;
 
 volatile std::sig_atomic_t pendingBreaks = 0;
 volatile std::sig_atomic_t pendingTermination = 0;
@@ -36,12 +30,9 @@ void OnTermination(int signal) {
 
 struct HostDisplay {
   HostSettings settings;
-  std::string programName;
   Machine machine;
   std::unique_ptr<Presenter> presenter;
-  std::optional<FrameCapture> capture;
   uint64_t retraces = 0;
-  bool frameDrawn = false;  // a retrace has passed since the last capture
   bool open = false;
 };
 
@@ -49,31 +40,9 @@ struct HostDisplay {
 // X server goes away, must not find the window torn down under it by a destructor at exit.
 HostDisplay& display = *new HostDisplay;
 
-void Fail(const std::string& message) {
-  if (display.presenter) {
-    display.presenter->Shut();
-  }
-  std::fprintf(stderr, "%s: %s\n", display.programName.c_str(), message.c_str());
-  std::exit(1);
-}
-
-// The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
-void CaptureFinishedFrame() {
-  if (!display.frameDrawn) {
-    return;
-  }
-  display.frameDrawn = false;
-  if (display.capture) {
-    std::string error;
-    if (!display.capture->Write(display.machine, error)) {
-      Fail(error);
-    }
-  }
-}
-
 void TakeSignals() {
   if (pendingTermination != 0) {
-    EndHostProgram(128 + pendingTermination);
+    EndProgram(128 + pendingTermination);
   }
   while (pendingBreaks > 0) {
     pendingBreaks = pendingBreaks - 1;
@@ -97,7 +66,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       return MakeHeadlessPresenter(settings.pacedHeadless);
     case PresenterKind::Window: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(display.programName, settings.scaling, whyNot);
+      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
       if (!window) {
         error = whyNot;
       }
@@ -105,7 +74,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
     }
     case PresenterKind::Terminal: {
       std::string whyNot;
-      auto terminal = MakeTerminalPresenter(whyNot);
+      auto terminal = MakeTerminalPresenter(settings.terminal, whyNot);
       if (!terminal) {
         error = "cannot show the dots in the terminal (" + whyNot + ")";
       }
@@ -113,7 +82,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
     }
     case PresenterKind::Automatic: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(display.programName, settings.scaling, whyNot);
+      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
       if (window) {
         return window;
       }
@@ -121,13 +90,20 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       // Over SSH or on a console the terminal is the screen there is.
       if (isatty(STDOUT_FILENO) != 0) {
         std::string terminalWhyNot;
-        auto terminal = MakeTerminalPresenter(terminalWhyNot);
+        auto terminal = MakeTerminalPresenter(settings.terminal, terminalWhyNot);
         if (terminal) {
           return terminal;
         }
         error += " nor use the terminal (" + terminalWhyNot + ")";
       }
-      error += "; set DOTCLOUD_DISPLAY=headless to run without one";
+      // A headless run alone shows nothing; what is worth running without a screen is a
+      // recording.
+      error +=
+          "; set DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE=FOLDER DOTCLOUD_KEY_AFTER=720 to "
+          "record one turn as PNG frames";
+      if (isatty(STDOUT_FILENO) == 0) {
+        error += ", or run it in a terminal";
+      }
       return nullptr;
     }
   }
@@ -136,21 +112,12 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
 
 }  // namespace
 
-bool OpenHostDisplay(const HostSettings& settings, const std::string& programName,
-                     std::string& error) {
+bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   display.settings = settings;
-  display.programName = programName;
   display.machine = Machine{};
   display.retraces = 0;
-  display.frameDrawn = false;
-  display.capture.reset();
-  if (!settings.captureDirectory.empty()) {
-    if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot create DOTCLOUD_CAPTURE=" + settings.captureDirectory + ": " +
-              std::strerror(errno);
-      return false;
-    }
-    display.capture.emplace(settings.captureDirectory);
+  if (!ArmTestControls(settings, error)) {
+    return false;
   }
   display.presenter = MakePresenter(settings, error);
   if (!display.presenter) {
@@ -159,9 +126,6 @@ bool OpenHostDisplay(const HostSettings& settings, const std::string& programNam
   pendingBreaks = 0;
   pendingTermination = 0;
   InstallSignals();
-  if (settings.keyAfter == 0u) {
-    display.machine.keys.Store(InjectedKeystroke);
-  }
   display.open = true;
   return true;
 }
@@ -180,10 +144,12 @@ void CloseHostDisplay() {
   }
 }
 
-void EndHostProgram(int exitCode) {
-  CloseHostDisplay();
-  std::fflush(stdout);
-  std::exit(exitCode);
+void ShutHostDisplay() {
+  if (!display.open) {
+    return;
+  }
+  display.open = false;
+  display.presenter->Shut();
 }
 
 Machine& HostMachine() {
@@ -201,13 +167,11 @@ void StartConsole() {
   // The host's console is always a text console, so there is no mode to leave. From here on a
   // Ctrl-Break is only noted.
   display.machine.breakHooked = true;
-  if (display.settings.breakAfter == 0u) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveConsoleStart();
 }
 
 void SetVideoMode(uint8_t mode) {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   display.machine.SetMode(mode);
   display.presenter->ChangeMode(display.machine);
 }
@@ -223,18 +187,12 @@ void SetGreyPalette() {
 }
 
 void WaitRetrace() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   host::TakeSignals();
   display.presenter->AwaitRetrace(display.machine);
   host::TakeSignals();
   ++display.retraces;
-  display.frameDrawn = true;
-  if (display.settings.keyAfter == display.retraces) {
-    display.machine.keys.Store(host::InjectedKeystroke);
-  }
-  if (display.settings.breakAfter == display.retraces) {
-    display.machine.PressCtrlBreak();
-  }
+  ObserveRetrace();
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
@@ -242,14 +200,14 @@ void SetFramePixel(uint16_t offset, uint8_t colour) {
 }
 
 bool KeyWaiting() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   display.presenter->PollInput(display.machine);
   host::TakeSignals();
   return display.machine.keys.Waiting();
 }
 
 void FinishConsole() {
-  host::CaptureFinishedFrame();
+  ObserveDisplayCall();
   if (!display.machine.breakNoted) {
     return;
   }
@@ -260,12 +218,12 @@ void FinishConsole() {
   }
   host::CloseHostDisplay();
   std::fputs("^C\r\n", stdout);
-  host::EndHostProgram(255);
+  host::EndProgram(255);
 }
 
 TimeOfDay ReadTimeOfDay() {
-  if (display.settings.clock) {
-    return *display.settings.clock;
+  if (TimeOfDay fixed{}; ObserveClock(fixed)) {
+    return fixed;
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -11,14 +11,12 @@ namespace host {
 
 // Opens the presenter the settings ask for and creates the capture folder. On failure returns
 // false with one line saying why; nothing is left open.
-bool OpenHostDisplay(const HostSettings& settings, const std::string& programName,
-                     std::string& error);
+bool OpenHostDisplay(const HostSettings& settings, std::string& error);
 
 // Gives back the window or terminal and prints the statistics when asked for.
 void CloseHostDisplay();
-
-// Restores everything and ends the process.
-[[noreturn]] void EndHostProgram(int exitCode);
+// Gives back the window or terminal, and nothing more: for a program that fails.
+void ShutHostDisplay();
 
 Machine& HostMachine();
 uint64_t HostRetraceCount();

@@ -78,9 +78,19 @@ void LoadDefaultPalette(Dac& dac) {
 
 }  // namespace
 
+Colours ColoursOf(const Dac& dac) {
+  Colours colours{};
+  for (int i = 0; i < DacEntries; ++i) {
+    const auto& entry = dac.Entry(i);
+    colours[i] = Rgb{WidenComponent(entry[0])} << 16 | Rgb{WidenComponent(entry[1])} << 8 |
+                 WidenComponent(entry[2]);
+  }
+  return colours;
+}
+
 void Machine::SetMode(uint8_t mode) {
   videoMode = mode;
-  if (mode == 0x13) {
+  if (mode == VideoModeGraphics) {
     frame.fill(0);
     LoadDefaultPalette(dac);
   }
@@ -93,7 +103,7 @@ void Machine::PressCtrlBreak() {
   if (breakHooked) {
     breakNoted = true;
   }
-  keys.Store(0x0000);
+  keys.Store(CtrlBreakKeystroke);
 }
 
 }  // namespace host

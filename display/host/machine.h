@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "display/display.h"
+#include "display/keystrokes.h"
+
 namespace host {
 
 constexpr int FrameWidth = 320;
@@ -29,10 +32,27 @@ class Dac {
   uint8_t component_ = 0;
 };
 
-// 6-bit DAC components widened to 8 bits so that 63 becomes 255.
+// A colour as 8-bit components, 0xRRGGBB.
+using Rgb = uint32_t;
+using Colours = std::array<Rgb, DacEntries>;
+
+constexpr uint8_t RedOf(Rgb colour) {
+  return static_cast<uint8_t>(colour >> 16);
+}
+constexpr uint8_t GreenOf(Rgb colour) {
+  return static_cast<uint8_t>(colour >> 8);
+}
+constexpr uint8_t BlueOf(Rgb colour) {
+  return static_cast<uint8_t>(colour);
+}
+
+// A 6-bit DAC component widened to 8 bits by repeating its top bits, so that 63 becomes 255.
 constexpr uint8_t WidenComponent(uint8_t value) {
   return static_cast<uint8_t>((value << 2) | (value >> 4));
 }
+
+// What each colour index looks like through the DAC, each component widened.
+Colours ColoursOf(const Dac& dac);
 
 // The BIOS buffer holds up to 15 keystrokes; a keystroke typed into a full buffer is lost.
 class KeyboardBuffer {
@@ -52,7 +72,7 @@ class KeyboardBuffer {
 struct Machine {
   std::array<uint8_t, FrameMemoryBytes> frame{};  // the first FrameBytes are shown
   Dac dac;
-  uint8_t videoMode = 0x03;
+  uint8_t videoMode = VideoModeText;
   KeyboardBuffer keys;
   bool breakHooked = false;
   bool breakNoted = false;

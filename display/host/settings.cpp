@@ -5,6 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+
+#include "display/host/capture.h"
+#include "display/host/quoted_value.h"
 
 namespace host {
 
@@ -30,30 +34,34 @@ std::string ParentOf(const std::string& path) {
 
 // The capture folder must be one we can create files in, or one we can create.
 bool CheckCaptureDirectory(const std::string& path, std::string& error) {
+  const std::string named = "DOTCLOUD_CAPTURE=" + QuoteValue(path);
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) {
-      error = "DOTCLOUD_CAPTURE=" + path + " is not a folder";
+      error = named + " is not a folder";
       return false;
     }
     if (access(path.c_str(), W_OK | X_OK) != 0) {
-      error = "DOTCLOUD_CAPTURE=" + path + " cannot be written: " + std::strerror(errno);
+      error = named + " cannot be written: " + std::strerror(errno);
       return false;
     }
     return true;
   }
   if (errno != ENOENT) {
-    error = "DOTCLOUD_CAPTURE=" + path + " cannot be used: " + std::strerror(errno);
+    error = named + " cannot be used: " + std::strerror(errno);
     return false;
   }
   const std::string parent = ParentOf(path);
   if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
       access(parent.c_str(), W_OK | X_OK) != 0) {
-    error =
-        "DOTCLOUD_CAPTURE=" + path + " cannot be created: " + parent + " is not a writable folder";
+    error = named + " cannot be created: " + QuoteValue(parent) + " is not a writable folder";
     return false;
   }
   return true;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 }  // namespace
@@ -73,17 +81,17 @@ std::optional<TimeOfDay> ParseClock(const std::string& text) {
                    static_cast<uint8_t>(*seconds), static_cast<uint8_t>(*hundredths)};
 }
 
-std::optional<uint64_t> ParseCount(const std::string& text) {
-  // At most 18 digits, so the count always fits.
-  if (text.empty() || text.size() > 18) {
+std::optional<uint64_t> ParseCount(const std::string& text, uint64_t largest) {
+  if (!AllDigits(text)) {
     return std::nullopt;
   }
   uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') {
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (digit > largest || value > (largest - digit) / 10) {
       return std::nullopt;
     }
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+    value = value * 10 + digit;
   }
   return value;
 }
@@ -99,7 +107,7 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     } else if (value == "headless") {
       settings.presenter = PresenterKind::Headless;
     } else {
-      error = "DOTCLOUD_DISPLAY must be window, terminal or headless, not \"" + value + "\"";
+      error = "DOTCLOUD_DISPLAY must be window, terminal or headless, not " + QuoteValue(value);
       return false;
     }
   }
@@ -110,30 +118,49 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     } else if (value == "whole") {
       settings.scaling = Scaling::Whole;
     } else {
-      error = "DOTCLOUD_SCALING must be sharp or whole, not \"" + value + "\"";
+      error = "DOTCLOUD_SCALING must be sharp or whole, not " + QuoteValue(value);
       return false;
     }
+  }
+  if (const char* terminal = lookup("DOTCLOUD_TERMINAL")) {
+    const auto choice = ParseTerminalChoice(terminal);
+    if (!choice) {
+      error = std::string("DOTCLOUD_TERMINAL must be ") + TerminalChoiceWords + ", not " +
+              QuoteValue(terminal);
+      return false;
+    }
+    settings.terminal = *choice;
   }
   if (const char* clock = lookup("DOTCLOUD_CLOCK")) {
     settings.clock = ParseClock(clock);
     if (!settings.clock) {
-      error = std::string(
-                  "DOTCLOUD_CLOCK must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not \"") +
-              clock + "\"";
+      error = "DOTCLOUD_CLOCK must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
+              QuoteValue(clock);
       return false;
     }
   }
   const struct {
     const char* name;
+    const char* what;
+    uint64_t smallest;
+    uint64_t largest;
     std::optional<uint64_t>* target;
-  } counts[] = {{"DOTCLOUD_KEY_AFTER", &settings.keyAfter},
-                {"DOTCLOUD_BREAK_AFTER", &settings.breakAfter}};
+  } counts[] = {
+      {"DOTCLOUD_KEY_AFTER", "a number of retraces", 0, std::numeric_limits<uint64_t>::max(),
+       &settings.keyAfter},
+      {"DOTCLOUD_BREAK_AFTER", "a number of retraces", 0, std::numeric_limits<uint64_t>::max(),
+       &settings.breakAfter},
+      {"DOTCLOUD_CAPTURE_FRAMES", "a number of frames", 1, FrameCapture::MostFrames,
+       &settings.captureFrames},
+  };
   for (const auto& count : counts) {
     if (const char* text = lookup(count.name)) {
-      *count.target = ParseCount(text);
-      if (!*count.target) {
-        error = std::string(count.name) + " must be a number of retraces, 0 or more, not \"" +
-                text + "\"";
+      *count.target = ParseCount(text, count.largest);
+      if (!*count.target || **count.target < count.smallest) {
+        const std::string range = " from " + std::to_string(count.smallest) + " to " +
+                                  std::to_string(count.largest) + ", not ";
+        error = std::string(count.name) + " must be " + count.what +
+                (AllDigits(text) ? range : ", digits only," + range) + QuoteValue(text);
         return false;
       }
     }
@@ -148,6 +175,10 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
       return false;
     }
   }
+  if (settings.captureFrames && settings.captureDirectory.empty()) {
+    error = "DOTCLOUD_CAPTURE_FRAMES bounds a capture, so it needs DOTCLOUD_CAPTURE too";
+    return false;
+  }
   const struct {
     const char* name;
     bool* target;
@@ -157,11 +188,17 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     if (const char* text = lookup(option.name)) {
       const std::string value = text;
       if (value != "0" && value != "1") {
-        error = std::string(option.name) + " must be 0 or 1, not \"" + value + "\"";
+        error = std::string(option.name) + " must be 0 or 1, not " + QuoteValue(value);
         return false;
       }
       *option.target = value == "1";
     }
+  }
+  // Unpaced, a headless run only makes sense as a bounded or recorded one; anything else would
+  // turn a core into heat until someone stops it.
+  if (lookup("DOTCLOUD_HEADLESS_PACED") == nullptr) {
+    settings.pacedHeadless =
+        settings.captureDirectory.empty() && !settings.keyAfter && !settings.breakAfter;
   }
   return true;
 }

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "display/display.h"
 #include "display/host/presenters/window_layout.h"
+#include "display/host/terminal_choice.h"
 
 namespace host {
 
@@ -16,13 +18,17 @@ enum class PresenterKind { Automatic, Window, Terminal, Headless };
 
 struct HostSettings {
   PresenterKind presenter = PresenterKind::Automatic;
-  std::optional<TimeOfDay> clock;      // DOTCLOUD_CLOCK, instead of the local clock
-  std::optional<uint64_t> keyAfter;    // DOTCLOUD_KEY_AFTER
-  std::optional<uint64_t> breakAfter;  // DOTCLOUD_BREAK_AFTER
-  std::string captureDirectory;        // DOTCLOUD_CAPTURE; empty for none
-  bool statistics = false;             // DOTCLOUD_STATS
-  bool pacedHeadless = false;          // DOTCLOUD_HEADLESS_PACED: headless at the VGA's pace
-  Scaling scaling = Scaling::Sharp;    // DOTCLOUD_SCALING: sharp, or whole blocks with borders
+  std::optional<TimeOfDay> clock;         // DOTCLOUD_CLOCK, instead of the local clock
+  std::optional<uint64_t> keyAfter;       // DOTCLOUD_KEY_AFTER
+  std::optional<uint64_t> breakAfter;     // DOTCLOUD_BREAK_AFTER
+  std::string captureDirectory;           // DOTCLOUD_CAPTURE; empty for none
+  std::optional<uint64_t> captureFrames;  // DOTCLOUD_CAPTURE_FRAMES: the most frames written
+  bool statistics = false;                // DOTCLOUD_STATS
+  // DOTCLOUD_HEADLESS_PACED: headless at the VGA's pace; by default unless the run is bounded
+  // (a key or break after some retraces) or captured.
+  bool pacedHeadless = false;
+  TerminalChoice terminal;           // DOTCLOUD_TERMINAL
+  Scaling scaling = Scaling::Sharp;  // DOTCLOUD_SCALING: sharp, or whole blocks with borders
 };
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
@@ -33,7 +39,8 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
 
 // "HH:MM:SS.hh" with hours 00-23, minutes and seconds 00-59, hundredths 00-99.
 std::optional<TimeOfDay> ParseClock(const std::string& text);
-// A decimal count of retraces, digits only.
-std::optional<uint64_t> ParseCount(const std::string& text);
+// A decimal count, digits only (leading zeros too), of at most the largest given.
+std::optional<uint64_t> ParseCount(const std::string& text,
+                                   uint64_t largest = std::numeric_limits<uint64_t>::max());
 
 }  // namespace host

@@ -1,26 +1,27 @@
 #include "programs/host/host_program.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "demo/driver.h"
 #include "display/host/host_display.h"
+#include "display/host/program_exit.h"
+#include "display/host/settings.h"
 
-host::HostSettings ReadSettingsOrExit(const char* programName) {
+void RunHostProgram(const char* name, void (*checkBeforeStart)()) {
+  host::NameProgram(name);
   host::HostSettings settings;
   std::string error;
-  if (!host::ReadHostSettings([](const char* name) { return std::getenv(name); }, settings,
+  if (!host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
                               error)) {
-    std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
-    std::exit(1);
+    host::FailProgram(error);
   }
-  return settings;
-}
-
-void OpenDisplayOrExit(const host::HostSettings& settings, const char* programName) {
-  std::string error;
-  if (!host::OpenHostDisplay(settings, programName, error)) {
-    std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
-    std::exit(1);
+  if (checkBeforeStart != nullptr) {
+    checkBeforeStart();
   }
+  if (!host::OpenHostDisplay(settings, error)) {
+    host::FailProgram(error);
+  }
+  RunDotCloud();
+  host::EndProgram(0);
 }

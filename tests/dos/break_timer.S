@@ -2,6 +2,8 @@
 // tick that reaches zero, does what a PC BIOS's keyboard interrupt does for Ctrl+Break, which
 // DOSBox's own keyboard BIOS leaves undone. It runs on whatever stack was interrupted and so
 // uses no C++ code; its variables are reached through CS.
+#include "display/keystrokes.h"
+
         .code16
         .text
         .globl  BreakTimerHandler, BreakTicksLeft, BreakKeysAfter, PreviousTimerVector
@@ -36,7 +38,7 @@ BreakTimerHandler:
         call    StoreKeystroke
         movw    %cs:BreakKeysAfter, %cx
         jcxz    3f
-        movw    $0x3920, %ax
+        movw    $SPACE_BAR_KEYSTROKE, %ax
 2:
         call    StoreKeystroke
         loop    2b

@@ -4,14 +4,14 @@
 // keystroke typed before the start), as the host programs' DOTCLOUD_CLOCK and DOTCLOUD_KEY_AFTER
 // do. Each finished frame's 64000 bytes are
 // appended to FRAMES.BIN in the current folder.
-#include "display/dos/display_observer.h"
+#include "display/display_observer.h"
+#include "display/keystrokes.h"
 #include "tests/dos/helper_io.h"
 
 namespace {
 
 const uint16_t FrameSegment = 0xA000;
 const uint16_t FrameBytes = 64000;
-const uint16_t SpaceBar = 0x3920;
 
 bool started = false;
 TimeOfDay clock;
@@ -67,7 +67,7 @@ void AppendFrame() {
 
 }  // namespace
 
-namespace dos {
+void ObserveConsoleStart() {}
 
 void ObserveDisplayCall() {
   Start();
@@ -83,7 +83,7 @@ void ObserveRetrace() {
   ++retraces;
   frameDrawn = true;
   if (keyAfter != 0 && retraces == keyAfter) {
-    StoreKey(SpaceBar);
+    dos::StoreKey(SpaceBarKeystroke);
   }
 }
 
@@ -92,5 +92,3 @@ bool ObserveClock(TimeOfDay& time) {
   time = clock;
   return true;
 }
-
-}  // namespace dos

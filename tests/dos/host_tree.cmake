@@ -1,18 +1,11 @@
 # The host tree's part of the DOS tests: a DOS tree of its own, and the comparisons of its
 # programs with the host programs.
 
-include(ExternalProject)
-set(dos_tree ${PROJECT_BINARY_DIR}/dos)
-set(com_dir ${dos_tree}/com)
+include(${PROJECT_SOURCE_DIR}/cmake/dos_tree.cmake)
+set(dos_tree ${DOTCLOUD_DOS_TREE})
+set(com_dir ${DOTCLOUD_DOS_COM_DIR})
 set(float48_elf ${dos_tree}/programs/dos/DOTCLOUD.elf)
 set(x87_elf ${dos_tree}/programs/dos/DOTCLD87.elf)
-ExternalProject_Add(dos_programs
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${dos_tree}
-  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-toolchain.cmake
-             -DDOTCLOUD_WERROR=${DOTCLOUD_WERROR}
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON)
 
 # Two clocks, one key after an odd retrace and one after an even one, and a key waiting from the
 # start, which ends the demo after its first pass.

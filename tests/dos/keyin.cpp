@@ -1,7 +1,7 @@
 // KEYIN: leaves a space-bar keystroke (3920h) in the BIOS keyboard buffer, as if typed.
+#include "display/keystrokes.h"
 #include "tests/dos/helper_io.h"
 
 extern "C" [[noreturn]] void DosMain() {
-  const uint16_t spaceBar = 0x3920;
-  dos::Exit(dos::StoreKey(spaceBar) ? 0 : 1);
+  dos::Exit(dos::StoreKey(SpaceBarKeystroke) ? 0 : 1);
 }

@@ -6,6 +6,7 @@
 //   break=  the INT 1Bh vector
 //   cw=     the coprocessor's control word
 //   row=    each line of a text screen, up to the last one holding anything
+#include "display/display.h"
 #include "tests/dos/helper_io.h"
 
 namespace {
@@ -77,7 +78,7 @@ extern "C" [[noreturn]] void DosMain() {
   __asm__ volatile("fnstcw %0\n\tfwait" : "=m"(controlWord));
   WriteLine("cw=", controlWord, 4);
 
-  if (mode <= 0x03 || mode == 0x07) {
+  if (mode <= VideoModeLastColourText || mode == VideoModeMonochromeText) {
     WriteScreen(mode);
   }
   dos::Exit(0);

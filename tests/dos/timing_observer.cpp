@@ -2,7 +2,8 @@
 // the number of retraces N to run for. Each retrace's beginning is timed on the PIT's channel 0;
 // a gap of k retrace periods between two frames means k - 1 retraces were missed. After
 // retrace N the counts go to TIMING.TXT and a space-bar keystroke ends the demo.
-#include "display/dos/display_observer.h"
+#include "display/display_observer.h"
+#include "display/keystrokes.h"
 #include "tests/dos/helper_io.h"
 
 namespace {
@@ -18,7 +19,6 @@ const uint8_t PitLatch0 = 0x00;
 const uint32_t PitCountsPerRetrace = 17025;
 // The first frames follow the start-up and are not counted.
 const uint32_t SettlingRetraces = 3;
-const uint16_t SpaceBar = 0x3920;
 
 bool started = false;
 uint32_t duration = 0;
@@ -107,7 +107,7 @@ void Report() {
 
 }  // namespace
 
-namespace dos {
+void ObserveConsoleStart() {}
 
 void ObserveDisplayCall() {
   Start();
@@ -139,7 +139,7 @@ void ObserveRetrace() {
   previousCount = count;
   if (retraces == duration) {
     Report();
-    StoreKey(SpaceBar);
+    dos::StoreKey(SpaceBarKeystroke);
   }
 }
 
@@ -147,5 +147,3 @@ bool ObserveClock(TimeOfDay&) {
   Start();
   return false;
 }
-
-}  // namespace dos

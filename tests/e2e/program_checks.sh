@@ -87,7 +87,7 @@ case $check in
         run "$program" "$name=$value" DOTCLOUD_CAPTURE="${capture:-$work/capture}"
         [ "$rc" -eq 1 ] || fail "$program $name=$value: exit code $rc"
         [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$program $name=$value: $(cat "$work/stderr")"
-        grep -q "$name" "$work/stderr" || fail "$program $name=$value: $(cat "$work/stderr")"
+        grep -q "^$program: .*$name" "$work/stderr" || fail "$program $name=$value: $(cat "$work/stderr")"
         [ ! -e "$work/capture" ] || fail "$program $name=$value left a capture folder"
       done
     done <<CASES
@@ -110,6 +110,7 @@ CASES
       run dotcloud87 DOTCLOUD_KEY_AFTER=2 DOTCLOUD_CAPTURE="$capture"
       [ "$rc" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: exit code $rc"
       [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
+      grep -q "^dotcloud87: " "$work/stderr" || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
     done
     [ ! -e "$work/missing" ] || fail "a capture folder's parents were created"
     ;;
@@ -148,6 +149,50 @@ CASES
     done
     ;;
 
+  environment-entries)
+    # The environment exactly as given, empty entries and entries without '=' included, which
+    # no shell can make: the 87 check and the settings must both see every entry.
+    exec_with() {
+      python3 - "$@" <<'PY'
+import ctypes, os, sys
+program, entries = sys.argv[1], sys.argv[2:]
+strings = lambda items: (ctypes.c_char_p * (len(items) + 1))(*[i.encode() for i in items], None)
+libc = ctypes.CDLL(None, use_errno=True)
+libc.execve(program.encode(), strings([program]), strings(entries))
+sys.exit("execve: " + os.strerror(ctypes.get_errno()))
+PY
+    }
+    big=BIG=$(head -c 40000 /dev/zero | tr '\0' x)
+    while IFS='|' read -r expected entries; do
+      [ -n "$expected" ] || continue
+      eval "set -- $entries"
+      rm -rf "$work/out"
+      rc=0
+      exec_with "$bin/dotcloud87" DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=0 "$@" \
+        >"$work/stdout" 2>"$work/stderr" || rc=$?
+      [ "$rc" -eq "$expected" ] || fail "entries $entries: exit code $rc, not $expected"
+      if [ "$expected" -eq 255 ]; then
+        grep -q '^Numeric co-processor required' "$work/stdout" || fail "entries $entries: no notice"
+      fi
+    done <<CASES
+255|'' 87=N
+255|'' '' 87=N
+255|87 87=N
+255|junk '' 87=n
+0|'' 87=y
+0|87N 87=Y
+255|"\$big" 87=N
+255|"\$big" "\$big" '' 87=N
+0|"\$big" 87=y
+CASES
+    # The settings read the same entries: one after an empty entry still counts.
+    rc=0
+    exec_with "$bin/dotcloud" DOTCLOUD_DISPLAY=headless '' DOTCLOUD_KEY_AFTER=x \
+      >"$work/stdout" 2>"$work/stderr" || rc=$?
+    [ "$rc" -eq 1 ] && grep -q DOTCLOUD_KEY_AFTER "$work/stderr" ||
+      fail "a setting after an empty entry was not seen: exit code $rc"
+    ;;
+
   no-display)
     # Without a window system, and with output to a file rather than a terminal, there is
     # nowhere to show the demo: one line saying what to set, exit 1, nothing drawn nowhere.
@@ -157,9 +202,85 @@ CASES
         timeout 20 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" </dev/null || rc=$?
       [ "$rc" -eq 1 ] || fail "DOTCLOUD_DISPLAY=$presenter: exit code $rc"
       [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_DISPLAY=$presenter: $(cat "$work/stderr")"
-      [ -n "$presenter" ] || grep -q 'set DOTCLOUD_DISPLAY=headless' "$work/stderr" ||
+      [ -n "$presenter" ] || grep -q 'set DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE=' "$work/stderr" ||
         fail "the message does not say what to set: $(cat "$work/stderr")"
+      [ -n "$presenter" ] || grep -q 'or run it in a terminal$' "$work/stderr" ||
+        fail "the message does not name the terminal: $(cat "$work/stderr")"
     done
+    ;;
+
+  capture-bounds)
+    # DOTCLOUD_CAPTURE_FRAMES ends the run as a key would once that many frames are written.
+    for frames in 1 5; do
+      rm -rf "$work/out"
+      run dotcloud87 DOTCLOUD_CAPTURE="$work/out" DOTCLOUD_CAPTURE_FRAMES=$frames
+      [ "$rc" -eq 0 ] || fail "DOTCLOUD_CAPTURE_FRAMES=$frames: exit code $rc: $(cat "$work/stderr")"
+      [ "$(frames_in "$work/out")" -eq "$frames" ] ||
+        fail "DOTCLOUD_CAPTURE_FRAMES=$frames wrote $(frames_in "$work/out") frames"
+      [ ! -s "$work/stderr" ] || fail "DOTCLOUD_CAPTURE_FRAMES=$frames: $(cat "$work/stderr")"
+    done
+    # A disk that fills: one line that says so, exit 1, every frame whole, no temporary left.
+    # Needs a small file system of its own, mounted in a user namespace.
+    if ! unshare -Urm true 2>/dev/null; then
+      echo "skipped the full disk: no user namespaces here"
+      exit 0
+    fi
+    mkdir "$work/small"
+    # The files are looked at before the namespace, and the file system with it, goes away.
+    rc=0
+    DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=1000 unshare -Urm sh -c '
+      mount -t tmpfs -o size=40k tmpfs "$1" || exit 9
+      rc=0
+      env DOTCLOUD_CAPTURE="$1/out" "$2" || rc=$?
+      ls -A "$1/out" >"$0.names"
+      for f in "$1/out"/*; do
+        tail -c 8 "$f" | od -An -tx1 | tr -d " \n"
+        echo " $f"
+      done >"$0.ends"
+      exit $rc' "$work/check" "$work/small" "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" ||
+      rc=$?
+    [ "$rc" -eq 1 ] || fail "full disk: exit code $rc: $(cat "$work/stderr")"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "full disk: $(cat "$work/stderr")"
+    ! grep -v '^frame-[0-9]*\.png$' "$work/check.names" ||
+      fail "full disk: a temporary was left behind"
+    [ -s "$work/check.ends" ] || fail "full disk: not one frame fitted"
+    # Each file ends with the PNG end chunk, so none was cut short.
+    ! grep -v '^49454e44ae426082 ' "$work/check.ends" || fail "full disk: a frame was cut short"
+    grep -q "the disk is full after [0-9]* frames" "$work/stderr" ||
+      fail "full disk: $(cat "$work/stderr")"
+    ;;
+
+  escaped-message)
+    # A hostile value reaches standard error as one short line with no control byte in it.
+    long=$(head -c 100000 /dev/zero | tr '\0' x)
+    for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long"; do
+      for name in DOTCLOUD_DISPLAY DOTCLOUD_TERMINAL DOTCLOUD_KEY_AFTER DOTCLOUD_CAPTURE; do
+        # A capture folder that could be made would be made, so it is given a missing parent.
+        prefix=
+        [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
+        run dotcloud87 "$name=$prefix$value"
+        [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: $(od -c "$work/stderr" | head)"
+        [ "$(wc -c <"$work/stderr")" -lt 300 ] || fail "$name: $(wc -c <"$work/stderr") bytes"
+        ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' "$work/stderr" ||
+          fail "$name: a control byte got through: $(od -c "$work/stderr" | head)"
+      done
+    done
+    ;;
+
+  unwatched-headless)
+    # Headless with nothing to record and no end set keeps the VGA's pace instead of spinning:
+    # in about a second some 70 frames, not thousands; SIGINT still ends it as a Ctrl-Break.
+    DOTCLOUD_DISPLAY=headless DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    sleep 1
+    kill -INT "$pid"
+    rc=0
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 255 ] || fail "exit code $rc"
+    line=$(grep '^frames shown' "$work/stderr") || fail "not paced: $(cat "$work/stderr")"
+    shown=$(sed -E 's/frames shown ([0-9]+),.*/\1/' <<<"$line")
+    [ "$shown" -lt 400 ] || fail "spinning: $line"
     ;;
 
   unreachable-display)
@@ -179,7 +300,8 @@ CASES
           timeout 20 "$bin/dotcloud" >"$work/stdout" 2>"$work/stderr" </dev/null || rc=$?
         [ "$rc" -eq 1 ] || fail "$variables: exit code $rc"
         # Left to choose, the program also says how to run without a display.
-        advice="; set DOTCLOUD_DISPLAY=headless to run without one"
+        advice="; set DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE=FOLDER DOTCLOUD_KEY_AFTER=720"
+        advice+=" to record one turn as PNG frames, or run it in a terminal"
         [ "$presenter" = window ] && advice=
         [ "$(cat "$work/stderr")" = "dotcloud: $expected$advice" ] ||
           fail "$variables DOTCLOUD_DISPLAY=$presenter: $(cat "$work/stderr")"

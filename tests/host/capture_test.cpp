@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <vector>
 
 namespace host {
@@ -105,6 +108,127 @@ TEST_F(CaptureTest, FailureLeavesNoFileBehind) {
   EXPECT_NE(error.find("gone"), std::string::npos) << error;
   EXPECT_EQ(capture.Written(), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(directory_));
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Someone else's folder beside the capture, with a file a planted link points at and the place
+// a dangling link points to.
+class PlantedLinkTest : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    frames_ = directory_ / "frames";
+    victims_ = directory_ / "victims";
+    std::filesystem::create_directories(frames_);
+    std::filesystem::create_directories(victims_);
+    std::ofstream(victims_ / "secret") << "not to be overwritten";
+    std::filesystem::permissions(victims_ / "secret", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_write);
+  }
+  void Plant(const std::string& name, const std::filesystem::path& target) {
+    std::filesystem::create_symlink(target, frames_ / name);
+    planted_.insert(name);
+  }
+  // Every name the writer may use for frame n before its last temporary one.
+  void PlantAllButTheLastTemporary(uint32_t n, const std::filesystem::path& target) {
+    for (int attempt = 0; attempt + 1 < FrameCapture::TemporaryAttempts; ++attempt) {
+      Plant(TemporaryFrameName(FrameFileName(n), getpid(), attempt), target);
+    }
+  }
+  void ExpectVictimsUntouched() {
+    EXPECT_EQ(ReadWhole(victims_ / "secret"), "not to be overwritten");
+    EXPECT_EQ(NamesIn(victims_), std::set<std::string>{"secret"}) << "a dangling link was followed";
+  }
+  std::filesystem::path frames_;
+  std::filesystem::path victims_;
+  std::set<std::string> planted_;
+};
+
+TEST_F(PlantedLinkTest, LinksAtEveryNameAreReplacedNeverFollowed) {
+  Plant(FrameFileName(1), victims_ / "secret");
+  Plant(FrameFileName(2), victims_ / "created-through-a-dangling-link");
+  PlantAllButTheLastTemporary(1, victims_ / "secret");
+  PlantAllButTheLastTemporary(2, victims_ / "created-through-a-dangling-link");
+  Machine machine;
+  machine.frame[321] = 77;
+  FrameCapture capture(frames_.string());
+  std::string error;
+  ASSERT_TRUE(capture.Write(machine, error)) << error;
+  ASSERT_TRUE(capture.Write(machine, error)) << error;
+
+  ExpectVictimsUntouched();
+  for (uint32_t n : {1u, 2u}) {
+    const auto path = frames_ / FrameFileName(n);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << path;
+    DecodedPng png;
+    ASSERT_TRUE(Decode(path.string(), png)) << path;
+    EXPECT_EQ(png.pixels[321], 77);
+  }
+  // The writer's own temporaries are gone; the links planted under other temporary names stay.
+  std::set<std::string> expected = planted_;
+  expected.erase(FrameFileName(1));
+  expected.erase(FrameFileName(2));
+  std::set<std::string> left = NamesIn(frames_);
+  left.erase(FrameFileName(1));
+  left.erase(FrameFileName(2));
+  EXPECT_EQ(left, expected);
+}
+
+TEST_F(PlantedLinkTest, EveryTemporaryNameTakenFailsWithoutTouchingAnything) {
+  PlantAllButTheLastTemporary(1, victims_ / "secret");
+  Plant(TemporaryFrameName(FrameFileName(1), getpid(), FrameCapture::TemporaryAttempts - 1),
+        victims_ / "dangling");
+  FrameCapture capture(frames_.string());
+  std::string error;
+  EXPECT_FALSE(capture.Write(Machine{}, error));
+  EXPECT_NE(error.find(FrameFileName(1)), std::string::npos) << error;
+  EXPECT_EQ(capture.Written(), 0u);
+  ExpectVictimsUntouched();
+  EXPECT_EQ(NamesIn(frames_), planted_);
+}
+
+TEST_F(CaptureTest, ABoundedCaptureStopsAtItsBound) {
+  const struct {
+    uint32_t limit;
+    uint32_t written;
+  } cases[] = {{1, 1}, {3, 3}, {FrameCapture::MostFrames + 5, 4}};
+  for (const auto& c : cases) {
+    const auto folder = directory_ / std::to_string(c.limit);
+    std::filesystem::create_directories(folder);
+    FrameCapture capture(folder.string(), c.limit);
+    std::string error;
+    for (int i = 0; i < 4 && !capture.Full(); ++i) {
+      ASSERT_TRUE(capture.Write(Machine{}, error)) << error;
+    }
+    EXPECT_EQ(capture.Written(), c.written) << c.limit;
+    EXPECT_EQ(NamesIn(folder).size(), c.written) << c.limit;
+    if (capture.Full()) {
+      EXPECT_FALSE(capture.Write(Machine{}, error));
+      EXPECT_NE(error.find(std::to_string(c.limit)), std::string::npos) << error;
+      EXPECT_EQ(NamesIn(folder).size(), c.written) << "nothing past the bound";
+    }
+  }
+}
+
+TEST(FrameFileNameTest, NamesSortInTheOrderWrittenUpToTheMostACaptureHolds) {
+  const uint32_t pairs[][2] = {{1, 2},           {9, 10},          {99, 100},   {99999, 100000},
+                               {100000, 999998}, {999998, 999999}, {1, 999999}, {123456, 654321}};
+  for (const auto& [earlier, later] : pairs) {
+    EXPECT_LT(FrameFileName(earlier), FrameFileName(later)) << earlier << " " << later;
+  }
+  EXPECT_EQ(FrameFileName(FrameCapture::MostFrames).size(), FrameFileName(1).size());
 }
 
 TEST(FrameFileNameTest, CountsFromOneInSixDigits) {

@@ -16,7 +16,7 @@ class HostDisplayTest : public ::testing::Test {
   void Open(HostSettings settings = {}) {
     settings.presenter = PresenterKind::Headless;
     std::string error;
-    ASSERT_TRUE(OpenHostDisplay(settings, "test", error)) << error;
+    ASSERT_TRUE(OpenHostDisplay(settings, error)) << error;
   }
   void TearDown() override { CloseHostDisplay(); }
 };

@@ -37,7 +37,8 @@ TEST(SettingsTest, ReadsEveryVariable) {
                                  {"DOTCLOUD_BREAK_AFTER", "0"},
                                  {"DOTCLOUD_CAPTURE", "."},
                                  {"DOTCLOUD_STATS", "1"},
-                                 {"DOTCLOUD_SCALING", "whole"}}};
+                                 {"DOTCLOUD_SCALING", "whole"},
+                                 {"DOTCLOUD_TERMINAL", "256,ascii"}}};
   HostSettings settings;
   std::string error;
   ASSERT_TRUE(ReadHostSettings(environment.Lookup(), settings, error)) << error;
@@ -52,6 +53,41 @@ TEST(SettingsTest, ReadsEveryVariable) {
   EXPECT_EQ(settings.captureDirectory, ".");
   EXPECT_TRUE(settings.statistics);
   EXPECT_EQ(settings.scaling, Scaling::Whole);
+  EXPECT_EQ(settings.terminal,
+            (TerminalChoice{Graphics::None, ColourDepth::Colours256, Charset::Ascii}));
+}
+
+TEST(SettingsTest, TerminalChoiceTakesOnePictureAndOneCharacterSet) {
+  const struct {
+    const char* text;
+    std::optional<TerminalChoice> choice;
+  } cases[] = {
+      {"kitty", TerminalChoice{Graphics::Kitty, {}, {}}},
+      {"sixel", TerminalChoice{Graphics::Sixel, {}, {}}},
+      {"24bit", TerminalChoice{Graphics::None, ColourDepth::Direct, {}}},
+      {"256", TerminalChoice{Graphics::None, ColourDepth::Colours256, {}}},
+      {"16", TerminalChoice{Graphics::None, ColourDepth::Colours16, {}}},
+      {"8", TerminalChoice{Graphics::None, ColourDepth::Colours8, {}}},
+      {"mono", TerminalChoice{Graphics::None, ColourDepth::Monochrome, {}}},
+      {"ascii", TerminalChoice{{}, {}, Charset::Ascii}},
+      {"utf8", TerminalChoice{{}, {}, Charset::Utf8}},
+      {"ascii,16", TerminalChoice{Graphics::None, ColourDepth::Colours16, Charset::Ascii}},
+      {"mono,utf8", TerminalChoice{Graphics::None, ColourDepth::Monochrome, Charset::Utf8}},
+      {"", {}},
+      {",", {}},
+      {"256,", {}},
+      {",256", {}},
+      {"256,16", {}},
+      {"kitty,sixel", {}},
+      {"ascii,utf8", {}},
+      {"256 ", {}},
+      {"KITTY", {}},
+      {"24-bit", {}},
+      {"2", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseTerminalChoice(c.text), c.choice) << '"' << c.text << '"';
+  }
 }
 
 TEST(SettingsTest, ClockFieldsAreCheckedOneByOne) {
@@ -95,10 +131,122 @@ TEST(SettingsTest, CountsAreDecimalDigitsOnly) {
       {"12 ", {}},
       {"0x10", {}},
       {"999999999999999999", 999999999999999999u},
-      {"9999999999999999999", {}},
+      {"9999999999999999999", 9999999999999999999u},
+      {"18446744073709551615", 18446744073709551615u},
+      {"18446744073709551616", {}},
+      {"99999999999999999999", {}},
+      {"000000000000000000000000000000000000000042", 42},
+      {"0000000000000000000018446744073709551615", 18446744073709551615u},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(SettingsTest, CountsStopAtTheLargestGiven) {
+  const struct {
+    const char* text;
+    uint64_t largest;
+    std::optional<uint64_t> value;
+  } cases[] = {
+      {"999999", 999999, 999999},
+      {"1000000", 999999, {}},
+      {"0999999", 999999, 999999},
+      {"9", 9, 9},
+      {"10", 9, {}},
+      {"0", 0, 0},
+      {"1", 0, {}},
+      {"00000000001", 1, 1},
+      {"255", 255, 255},
+      {"256", 255, {}},
+      {"260", 255, {}},
+      {"1844674407370955161", 999999, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCount(c.text, c.largest), c.value) << '"' << c.text << "\" up to " << c.largest;
+  }
+}
+
+TEST(SettingsTest, ACountTooLargeSaysTheLargest) {
+  const struct {
+    const char* name;
+    const char* value;
+    const char* said;
+  } cases[] = {
+      {"DOTCLOUD_KEY_AFTER", "18446744073709551616", "to 18446744073709551615, not"},
+      {"DOTCLOUD_BREAK_AFTER", "99999999999999999999999", "to 18446744073709551615, not"},
+      {"DOTCLOUD_CAPTURE_FRAMES", "1000000", "from 1 to 999999, not"},
+      {"DOTCLOUD_CAPTURE_FRAMES", "0", "from 1 to 999999, not"},
+      {"DOTCLOUD_KEY_AFTER", "12x", "digits only, from 0 to 18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    const Environment environment{{{c.name, c.value}, {"DOTCLOUD_CAPTURE", "."}}};
+    HostSettings settings;
+    std::string error;
+    EXPECT_FALSE(ReadHostSettings(environment.Lookup(), settings, error)) << c.name << c.value;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_NE(error.find(std::string(c.name) + " must be"), std::string::npos) << error;
+  }
+}
+
+TEST(SettingsTest, AHeadlessRunIsPacedUnlessBoundedOrCaptured) {
+  const struct {
+    std::map<std::string, std::string> variables;
+    bool paced;
+  } cases[] = {
+      {{}, true},
+      {{{"DOTCLOUD_KEY_AFTER", "720"}}, false},
+      {{{"DOTCLOUD_BREAK_AFTER", "10"}}, false},
+      {{{"DOTCLOUD_CAPTURE", "."}}, false},
+      {{{"DOTCLOUD_CAPTURE", "."}, {"DOTCLOUD_CAPTURE_FRAMES", "5"}}, false},
+      {{{"DOTCLOUD_HEADLESS_PACED", "0"}}, false},
+      {{{"DOTCLOUD_HEADLESS_PACED", "1"}, {"DOTCLOUD_KEY_AFTER", "720"}}, true},
+  };
+  for (const auto& c : cases) {
+    Environment environment{c.variables};
+    environment.variables["DOTCLOUD_DISPLAY"] = "headless";
+    HostSettings settings;
+    std::string error;
+    ASSERT_TRUE(ReadHostSettings(environment.Lookup(), settings, error)) << error;
+    EXPECT_EQ(settings.pacedHeadless, c.paced) << ::testing::PrintToString(c.variables);
+  }
+}
+
+TEST(SettingsTest, ACaptureBoundNeedsACapture) {
+  const Environment environment{{{"DOTCLOUD_CAPTURE_FRAMES", "10"}}};
+  HostSettings settings;
+  std::string error;
+  EXPECT_FALSE(ReadHostSettings(environment.Lookup(), settings, error));
+  EXPECT_NE(error.find("needs DOTCLOUD_CAPTURE"), std::string::npos) << error;
+}
+
+// What reaches standard error must not act on the terminal, nor run over several lines.
+TEST(SettingsTest, ErrorsQuoteTheValueSafely) {
+  const std::string huge(100'000, 'a');
+  const std::pair<const char*, std::string> cases[] = {
+      {"DOTCLOUD_DISPLAY", "vga\nsecond line"},
+      {"DOTCLOUD_TERMINAL", "kitty\x1b[2J"},
+      {"DOTCLOUD_DISPLAY", "\x1b]2;owned\x07\x1b[2J"},
+      {"DOTCLOUD_CLOCK", "12:00:00.00\r"},
+      {"DOTCLOUD_KEY_AFTER", "1\n2"},
+      {"DOTCLOUD_BREAK_AFTER", huge},
+      {"DOTCLOUD_STATS",
+       "\x9b"
+       "31m"},
+      {"DOTCLOUD_CAPTURE", "/nonexistent/\x1b[31m\n"},
+      {"DOTCLOUD_CAPTURE", "/nonexistent/" + huge},
+  };
+  for (const auto& [name, value] : cases) {
+    const Environment environment{{{name, value}}};
+    HostSettings settings;
+    std::string error;
+    EXPECT_FALSE(ReadHostSettings(environment.Lookup(), settings, error)) << name;
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+    for (const char c : error) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << name << ": byte " << int{byte} << " in " << error;
+    }
+    EXPECT_LT(error.size(), 250u) << error;
   }
 }
 
@@ -115,6 +263,8 @@ TEST(SettingsTest, MalformedValuesAreNamedInTheError) {
       {"DOTCLOUD_STATS", "yes"},
       {"DOTCLOUD_SCALING", "nearest"},
       {"DOTCLOUD_SCALING", ""},
+      {"DOTCLOUD_TERMINAL", "truecolour"},
+      {"DOTCLOUD_TERMINAL", ""},
   };
   for (const auto& [name, value] : cases) {
     const Environment environment{{{name, value}}};

@@ -94,8 +94,8 @@ TEST(BlendPixelsTest, BlendsEachByteOnItsOwn) {
 }
 
 // Each palette index a distinct colour in every byte, so that any mix-up shows.
-std::array<uint32_t, DacEntries> DistinctColours(uint32_t salt) {
-  std::array<uint32_t, DacEntries> colours{};
+Colours DistinctColours(uint32_t salt) {
+  Colours colours{};
   for (uint32_t i = 0; i < DacEntries; ++i) {
     colours[i] = (i * 0x01030507u) ^ salt;
   }

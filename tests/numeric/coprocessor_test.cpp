@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "numeric/coprocessor.h"
 
@@ -63,6 +64,58 @@ TEST(ScanFor87Test, GivesUpAfter7FFFhBytes) {
   // A block with no end in sight is not read past the limit either.
   const std::string endless(0x10000, 'x');
   EXPECT_EQ(ScanFor87(endless.c_str()), Variable87::Missing);
+}
+
+// A host's entries, each its own string, as the C library keeps them.
+Variable87 ScanEntries(const std::vector<std::string>& strings) {
+  std::vector<const char*> entries;
+  for (const std::string& s : strings) {
+    entries.push_back(s.c_str());
+  }
+  entries.push_back(nullptr);
+  return ScanEntriesFor87(entries.data());
+}
+
+TEST(ScanEntriesFor87Test, EachEntryIsReadOnItsOwnAndTheWholeListIsScanned) {
+  const std::string big(40 * 1024, 'x');
+  const struct {
+    std::vector<std::string> entries;
+    Variable87 expected;
+  } cases[] = {
+      {{}, Variable87::Missing},
+      {{"PATH=/usr/bin", "HOME=/root"}, Variable87::Missing},
+      {{"87=Y"}, Variable87::SaysPresent},
+      {{"87=yikes"}, Variable87::SaysPresent},
+      {{"87=N"}, Variable87::SaysAbsent},
+      {{"87="}, Variable87::SaysAbsent},
+      {{"87= Y"}, Variable87::SaysAbsent},
+      {{"87=y", "87=N"}, Variable87::SaysPresent},
+      {{"X87=N", "870=N", "8=7", "NAME=87=N"}, Variable87::Missing},
+      // An empty entry is no variable and does not end the list, as it would end a DOS block.
+      {{"", "87=N"}, Variable87::SaysAbsent},
+      {{"PATH=/bin", "", "", "87=y"}, Variable87::SaysPresent},
+      // An entry without '=' is no variable, even one that is just the name.
+      {{"87", "87=N"}, Variable87::SaysAbsent},
+      {{"87Y", "junk", "87=y"}, Variable87::SaysPresent},
+      {{"8", "87"}, Variable87::Missing},
+      // No size limit: past 32 KiB of other variables the entry still counts.
+      {{"BIG=" + big, "87=N"}, Variable87::SaysAbsent},
+      {{"A=" + big, "B=" + big, "87=y"}, Variable87::SaysPresent},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScanEntries(c.entries), c.expected)
+        << ::testing::PrintToString(c.entries).substr(0, 80);
+  }
+  EXPECT_EQ(ScanEntriesFor87(nullptr), Variable87::Missing);
+}
+
+// The DOS block keeps its own rules: an empty string ends it, and so do 7FFFh bytes.
+TEST(ScanFor87Test, AnEmptyStringEndsTheBlock) {
+  std::string block = Block({"PATH=C:\\"});
+  block += "87=N";
+  block += '\0';
+  block += '\0';
+  EXPECT_EQ(ScanFor87(block.c_str()), Variable87::Missing);
 }
 
 // Bit 6 of the control word is reserved on the 80387 and later and always reads back as 1.

@@ -1,7 +1,7 @@
-// The Float48 per-dot steps (numeric/real_steps_float48.cpp), which work in 32-bit pieces for the
-// DOS build, against the general Float48 operations they stand for, bit for bit: every depth for
-// the perspective factor, the demo's whole range and random operands of every size for the
-// screen position.
+// The Float48 steps (numeric/real_steps_float48.cpp), which work in 32-bit pieces and estimate
+// where they can, against the general Float48 operations they stand for, bit for bit: every
+// depth for the perspective factor, remembered or not; the demo's whole range and random
+// operands of every size for the screen position; every table index for sine and cosine.
 #include <gtest/gtest.h>
 #include <stdint.h>
 
@@ -22,8 +22,58 @@ int16_t GeneralPosition(Float48 factor, int16_t coordinate, int16_t centre) {
       Float48Add(Float48Multiply(factor, Float48FromInt(coordinate)), Float48FromInt(centre))));
 }
 
+int16_t GeneralScaled(Float48 (*function)(Float48), int16_t k) {
+  const Float48 angle =
+      Float48Multiply(Float48Divide(Float48FromInt(k), Float48FromInt(720)), Float48TwoPi);
+  return static_cast<int16_t>(Float48Round(Float48Multiply(function(angle), Float48Of1024)));
+}
+
 TEST(Float48StepsMatchGeneral, PerspectiveFactorForEveryDepth) {
   steps_check::ExpectFactorForEveryDepth(GeneralFactor);
+}
+
+// Factors are remembered per depth for one scale at a time: asking again, and going back and
+// forth between scales, must never hand out a factor of another scale.
+TEST(Float48StepsMatchGeneral, PerspectiveFactorAcrossScaleChanges) {
+  for (const int scale : {300, 300, 299, -300, 300, 1, 0, 300}) {
+    for (int depth = -700; depth <= 700; depth += depth % 7 == 0 ? 1 : 3) {
+      if (depth == 0) {
+        continue;
+      }
+      const auto s = static_cast<int16_t>(scale);
+      const auto d = static_cast<int16_t>(depth);
+      ASSERT_TRUE(steps_check::Same(PerspectiveFactor(s, d), GeneralFactor(s, d)))
+          << scale << " / " << depth;
+      ASSERT_TRUE(steps_check::Same(PerspectiveFactor(s, d), GeneralFactor(s, d)))
+          << scale << " / " << depth << " asked again";
+    }
+  }
+}
+
+// Every table index the int16_t can hold, the demo's 0 to 719 among them: the estimate decides
+// nearly all of them and the general sine and cosine the rest.
+TEST(Float48StepsMatchGeneral, TableEntriesForEveryIndex) {
+  for (int k = -32768; k <= 32767; ++k) {
+    const auto k16 = static_cast<int16_t>(k);
+    ASSERT_EQ(ScaledSine(k16), GeneralScaled(Float48Sin, k16)) << "sine of " << k;
+    ASSERT_EQ(ScaledCosine(k16), GeneralScaled(Float48Cos, k16)) << "cosine of " << k;
+  }
+}
+
+// The demo's standard constants put the divisor (the turned depth plus 220) in 47 to 393; every
+// coordinate from -1000 to 1000 at both centres, for the factor the demo itself is handed.
+TEST(Float48StepsMatchGeneral, ScreenPositionForEveryDemoDepthAndCoordinate) {
+  for (int depth = 47; depth <= 393; ++depth) {
+    const Float48 factor = PerspectiveFactor(300, static_cast<int16_t>(depth));
+    for (int coordinate = -1000; coordinate <= 1000; ++coordinate) {
+      for (const int centre : {160, 100}) {
+        const auto c = static_cast<int16_t>(coordinate);
+        const auto m = static_cast<int16_t>(centre);
+        ASSERT_EQ(ScreenPosition(factor, c, m), GeneralPosition(factor, c, m))
+            << "300/" << depth << " * " << coordinate << " + " << centre;
+      }
+    }
+  }
 }
 
 // Depths the demo reaches (the turned depth plus 220) and beyond, every coordinate a turned

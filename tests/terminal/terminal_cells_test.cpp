@@ -1,5 +1,7 @@
 #include "display/host/presenters/terminal_cells.h"
 
+#include "display/host/presenters/terminal_capabilities.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -28,12 +30,16 @@ Rgb HalfAt(const std::vector<Cell>& cells, int scale, int column, int half) {
 }
 
 // Just enough of a terminal to see what the cell updates draw: absolute and forward cursor
-// moves, 24-bit colours, and the three characters the cells are drawn with. Anything else is a
-// failure, as is drawing outside the screen.
+// moves, the colours of one depth, and the characters of one character set. Anything else is a
+// failure, as is drawing outside the screen: a colour of another depth, a bright background
+// at 16 colours, a half block in ASCII.
 class Terminal {
  public:
-  Terminal(int columns, int rows)
-      : columns_(columns), rows_(rows), glyphs_(static_cast<size_t>(columns) * rows) {}
+  Terminal(int columns, int rows, CellStyle style = {})
+      : columns_(columns),
+        rows_(rows),
+        style_(style),
+        glyphs_(static_cast<size_t>(columns) * rows) {}
 
   // Leaves the cursor and colours somewhere arbitrary, as other output would.
   void Disturb(std::mt19937& random) {
@@ -83,11 +89,15 @@ class Terminal {
       }
       size_t length = 1;
       char glyph = bytes[at];
-      if (bytes.compare(at, 3, "\u2580") == 0) {
+      const bool utf8 = style_.charset == Charset::Utf8;
+      if (utf8 && bytes.compare(at, 3, "\u2580") == 0) {
         glyph = 'U';
         length = 3;
-      } else if (bytes.compare(at, 3, "\u2584") == 0) {
+      } else if (utf8 && bytes.compare(at, 3, "\u2584") == 0) {
         glyph = 'L';
+        length = 3;
+      } else if (utf8 && bytes.compare(at, 3, "\u2588") == 0) {
+        glyph = 'F';
         length = 3;
       } else if (glyph != ' ') {
         return testing::AssertionFailure() << "unexpected byte " << int{glyph} << " at " << at;
@@ -112,6 +122,8 @@ class Terminal {
         return {g.foreground, g.background};
       case 'L':
         return {g.background, g.foreground};
+      case 'F':
+        return {g.foreground, g.foreground};
       default:
         return {g.background, g.background};
     }
@@ -122,29 +134,85 @@ class Terminal {
  private:
   struct Glyph {
     char character = ' ';
-    Rgb foreground = 0xFFFFFF;
-    Rgb background = 0x123456;  // nothing the picture draws with
+    Ink foreground = 0xFFFFFF;
+    Ink background = 0x123456;  // nothing the picture draws with
   };
 
   bool SetColours(const std::vector<int>& numbers) {
-    for (size_t i = 0; i < numbers.size(); i += 5) {
-      if (i + 5 > numbers.size() || (numbers[i] != 38 && numbers[i] != 48) || numbers[i + 1] != 2) {
+    switch (style_.depth) {
+      case ColourDepth::Direct:
+      case ColourDepth::Colours256:
+        return SetExtendedColours(numbers, style_.depth == ColourDepth::Direct ? 2 : 5);
+      case ColourDepth::Monochrome:
+        // Lit on dark, or in reverse video dark on lit.
+        if (numbers == std::vector<int>{0} || numbers == std::vector<int>{0, 7}) {
+          foreground_ = numbers.size() == 1 ? 1 : 0;
+          background_ = 1 - foreground_;
+          return true;
+        }
+        return false;
+      default:
+        for (int n : numbers) {
+          const std::optional<std::pair<bool, Ink>> ink = BasicInk(n);
+          if (!ink) {
+            return false;
+          }
+          (ink->first ? foreground_ : background_) = ink->second;
+        }
+        return true;
+    }
+  }
+
+  // 38;2;r;g;b or 38;5;n, and the same with 48 for the background.
+  bool SetExtendedColours(const std::vector<int>& numbers, int kind) {
+    const size_t width = kind == 2 ? 5 : 3;
+    for (size_t i = 0; i < numbers.size(); i += width) {
+      if (i + width > numbers.size() || (numbers[i] != 38 && numbers[i] != 48) ||
+          numbers[i + 1] != kind) {
         return false;
       }
-      const Rgb colour =
-          static_cast<Rgb>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
-      (numbers[i] == 38 ? foreground_ : background_) = colour;
+      const Ink ink =
+          kind == 2 ? static_cast<Ink>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4])
+                    : static_cast<Ink>(numbers[i + 2]);
+      if (kind == 5 && (ink > 255)) {
+        return false;
+      }
+      (numbers[i] == 38 ? foreground_ : background_) = ink;
     }
     return true;
   }
 
+  // Whether an SGR number sets the foreground, and the grey level it gives, at 16 and 8
+  // colours: black and light grey, and at 16 dark grey and white for the foreground alone.
+  std::optional<std::pair<bool, Ink>> BasicInk(int n) const {
+    const bool sixteen = style_.depth == ColourDepth::Colours16;
+    const Ink lightGrey = sixteen ? 2 : 1;
+    switch (n) {
+      case 30:
+        return std::pair{true, Ink{0}};
+      case 37:
+        return std::pair{true, lightGrey};
+      case 40:
+        return std::pair{false, Ink{0}};
+      case 47:
+        return std::pair{false, lightGrey};
+      case 90:
+        return sixteen ? std::optional(std::pair{true, Ink{1}}) : std::nullopt;
+      case 97:
+        return sixteen ? std::optional(std::pair{true, Ink{3}}) : std::nullopt;
+      default:
+        return std::nullopt;
+    }
+  }
+
   int columns_;
   int rows_;
+  CellStyle style_;
   std::vector<Glyph> glyphs_;
   int row_ = 0;
   int column_ = 0;
-  Rgb foreground_ = 0xFFFFFF;
-  Rgb background_ = 0;
+  Ink foreground_ = 0xFFFFFF;
+  Ink background_ = 0;
   int written_ = 0;
 };
 
@@ -205,7 +273,7 @@ TEST(MapFrame, ShowsEveryLonePixelInItsOwnGreyAtEveryScale) {
             expected[static_cast<size_t>(half) * columns + column] = colours[colour];
           }
         }
-        MapFrame(frame.data(), colours, scale, cells);
+        MapFrame(frame.data(), colours, scale, {}, cells);
         ASSERT_EQ(cells.size(), static_cast<size_t>(columns) * PictureRows(scale));
         for (int half = 0; half < halves; ++half) {
           for (int column = 0; column < columns; ++column) {
@@ -237,58 +305,129 @@ TEST(MapFrame, ShowsTheBrightestPixelOfABlock) {
       const int y = 8 * scale;
       frame[static_cast<size_t>(y) * FrameWidth + x] = greenFirst ? 5 : 200;
       frame[static_cast<size_t>(y + scale - 1) * FrameWidth + x + scale - 1] = greenFirst ? 200 : 5;
-      MapFrame(frame.data(), colours, scale, cells);
+      MapFrame(frame.data(), colours, scale, {}, cells);
       EXPECT_EQ(HalfAt(cells, scale, 3, 8), colours[5]) << "scale " << scale;
       EXPECT_EQ(HalfAt(cells, scale, 3, 9), Black) << "scale " << scale;
     }
   }
 }
 
-// Random frames of dots through random layouts: after every update the terminal shows exactly
-// the wanted cells, whatever it was left with before, and only changed cells were drawn.
-TEST(CellScreen, DrawsExactlyTheChangedCells) {
+constexpr CellStyle EveryStyle[] = {
+    {ColourDepth::Direct, Charset::Utf8},     {ColourDepth::Direct, Charset::Ascii},
+    {ColourDepth::Colours256, Charset::Utf8}, {ColourDepth::Colours256, Charset::Ascii},
+    {ColourDepth::Colours16, Charset::Utf8},  {ColourDepth::Colours16, Charset::Ascii},
+    {ColourDepth::Colours8, Charset::Utf8},   {ColourDepth::Colours8, Charset::Ascii},
+    {ColourDepth::Monochrome, Charset::Utf8}, {ColourDepth::Monochrome, Charset::Ascii},
+};
+
+std::string NameOf(const CellStyle& style) {
+  return DescribeCapabilities({Graphics::None, style.depth, style.charset});
+}
+
+// Whether a half the terminal shows is right for the half wanted: exactly, or at 16 colours,
+// where a background cannot be dark grey or white, light grey in their place.
+bool SeenAsWanted(Ink seen, Ink wanted, ColourDepth depth) {
+  return seen == wanted ||
+         (depth == ColourDepth::Colours16 && (wanted == 1 || wanted == 3) && seen == 2);
+}
+
+// Random frames of dots through random layouts in every style: after every update the terminal
+// shows the wanted cells, whatever it was left with before, in the style's colours and
+// characters alone; and what was drawn is the changed cells and the cells around them.
+TEST(CellScreen, DrawsTheChangedCellsAndTheirNeighbours) {
   std::mt19937 random(12345);
   const Colours colours = GreyColours();
   const struct { int columns, rows; } terminals[] = {{320, 100}, {331, 107}, {200, 60}, {80, 24}};
-  for (const auto& size : terminals) {
-    const CellLayout layout = *FitPicture(size.columns, size.rows);
-    Terminal terminal(size.columns, size.rows);
-    CellScreen screen;
-    screen.Forget(layout);
-    std::array<uint8_t, FrameMemoryBytes> frame{};
-    std::vector<Cell> previous;
-    std::vector<Cell> cells;
-    for (int step = 0; step < 40; ++step) {
-      // Move some dots, keep others, as the cloud does; the first update draws everything.
-      for (int dot = 0; dot < 150; ++dot) {
-        frame[random() % FrameBytes] = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 64);
-      }
-      MapFrame(frame.data(), colours, layout.scale, cells);
-      size_t changed = cells.size();
-      if (!previous.empty()) {
-        changed = 0;
-        for (size_t i = 0; i < cells.size(); ++i) {
-          changed += cells[i] == previous[i] ? 0 : 1;
+  for (const CellStyle& style : EveryStyle) {
+    for (const auto& size : terminals) {
+      const std::string where =
+          NameOf(style) + ", " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
+      const CellLayout layout = *FitPicture(size.columns, size.rows);
+      Terminal terminal(size.columns, size.rows, style);
+      CellScreen screen;
+      screen.Forget(layout, style);
+      std::array<uint8_t, FrameMemoryBytes> frame{};
+      std::vector<Cell> previous;
+      std::vector<Cell> cells;
+      for (int step = 0; step < 12; ++step) {
+        // Move some dots, keep others, as the cloud does; the first update draws everything.
+        for (int dot = 0; dot < 150; ++dot) {
+          frame[random() % FrameBytes] =
+              static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 64);
         }
-      }
-      std::string out;
-      screen.Update(cells, out);
-      terminal.Disturb(random);
-      ASSERT_TRUE(terminal.Apply(out)) << size.columns << "x" << size.rows << " step " << step;
-      EXPECT_EQ(static_cast<size_t>(terminal.Written()), changed) << "step " << step;
-      for (int row = 0; row < layout.rows; ++row) {
-        for (int column = 0; column < layout.columns; ++column) {
-          ASSERT_EQ(terminal.Seen(layout.left + column, layout.top + row),
-                    cells[static_cast<size_t>(row) * layout.columns + column])
-              << size.columns << "x" << size.rows << " step " << step << " cell " << column << ","
-              << row;
+        MapFrame(frame.data(), colours, layout.scale, style, cells);
+        size_t expectedWritten = cells.size();
+        if (!previous.empty()) {
+          expectedWritten = 0;
+          for (int row = 0; row < layout.rows; ++row) {
+            for (int column = 0; column < layout.columns; ++column) {
+              bool near = false;
+              for (int r = std::max(0, row - 1); r <= std::min(layout.rows - 1, row + 1); ++r) {
+                for (int c = std::max(0, column - 1); c <= std::min(layout.columns - 1, column + 1);
+                     ++c) {
+                  const size_t i = static_cast<size_t>(r) * layout.columns + c;
+                  near = near || !(cells[i] == previous[i]);
+                }
+              }
+              expectedWritten += near ? 1 : 0;
+            }
+          }
         }
+        std::string out;
+        screen.Update(cells, out);
+        terminal.Disturb(random);
+        ASSERT_TRUE(terminal.Apply(out)) << where << " step " << step;
+        EXPECT_EQ(static_cast<size_t>(terminal.Written()), expectedWritten)
+            << where << " step " << step;
+        for (int row = 0; row < layout.rows; ++row) {
+          for (int column = 0; column < layout.columns; ++column) {
+            const Cell& wanted = cells[static_cast<size_t>(row) * layout.columns + column];
+            const Cell seen = terminal.Seen(layout.left + column, layout.top + row);
+            const bool right = SeenAsWanted(seen.upper, wanted.upper, style.depth) &&
+                               SeenAsWanted(seen.lower, wanted.lower, style.depth) &&
+                               (wanted.upper == wanted.lower || seen.upper == wanted.upper ||
+                                seen.lower == wanted.lower);
+            ASSERT_TRUE(right) << where << " step " << step << " cell " << column << "," << row
+                               << ": wanted " << wanted.upper << "/" << wanted.lower << ", seen "
+                               << seen.upper << "/" << seen.lower;
+          }
+        }
+        previous = cells;
       }
-      previous = cells;
+      std::string unchanged;
+      screen.Update(cells, unchanged);
+      EXPECT_EQ(unchanged, "") << where << ": nothing changed, nothing sent";
     }
-    std::string unchanged;
-    screen.Update(cells, unchanged);
-    EXPECT_EQ(unchanged, "") << "nothing changed, nothing sent";
+  }
+}
+
+// Without UTF-8 a cell has one colour, the brighter of its halves, so a dot in either half
+// shows; and nothing but ASCII goes out.
+TEST(CellScreen, AsciiCellsShowTheBrighterHalf) {
+  const Colours colours = GreyColours();
+  std::array<uint8_t, FrameMemoryBytes> frame{};
+  frame[1 * FrameWidth + 10] = 40;  // lower half of cell (10, 0)
+  frame[2 * FrameWidth + 20] = 60;  // upper half of cell (20, 1)
+  frame[3 * FrameWidth + 20] = 30;  // lower half of the same cell, darker
+  for (const CellStyle& style : EveryStyle) {
+    if (style.charset != Charset::Ascii) {
+      continue;
+    }
+    std::vector<Cell> cells;
+    MapFrame(frame.data(), colours, 1, style, cells);
+    const Ink dot = InkOf(colours[40], style.depth);
+    const Ink bright = InkOf(colours[60], style.depth);
+    EXPECT_EQ(cells[10], (Cell{dot, dot})) << NameOf(style);
+    EXPECT_EQ(cells[FrameWidth + 20], (Cell{bright, bright})) << NameOf(style);
+    const Ink black = InkOf(Black, style.depth);
+    EXPECT_EQ(cells[11], (Cell{black, black})) << NameOf(style);
+    CellScreen screen;
+    screen.Forget(*FitPicture(320, 100), style);
+    std::string out;
+    screen.Update(cells, out);
+    for (const char c : out) {
+      ASSERT_TRUE(c > 0 && c < 0x7F) << NameOf(style) << ": byte " << int{c};
+    }
   }
 }
 
@@ -296,10 +435,10 @@ TEST(CellScreen, SendsEverythingAgainAfterForgetting) {
   const CellLayout layout = *FitPicture(160, 50);
   std::vector<Cell> cells(static_cast<size_t>(layout.columns) * layout.rows, Cell{Black, Black});
   CellScreen screen;
-  screen.Forget(layout);
+  screen.Forget(layout, {});
   std::string first;
   screen.Update(cells, first);
-  screen.Forget(layout);
+  screen.Forget(layout, {});
   Terminal terminal(160, 50);
   std::string again;
   screen.Update(cells, again);

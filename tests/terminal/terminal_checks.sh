@@ -47,11 +47,14 @@ wait_until() {
 
 # Starts a pane of the given size running a script with bash, which is not interactive. The
 # pane then stays as the script left it: tmux may clear the screen of a pane that has died.
+# The pane says it takes 24-bit colour unless colours is set to 256.
 start() {
-  local columns=$1 rows=$2 script=$3
+  local columns=$1 rows=$2 script=$3 colourterm=COLORTERM=truecolor
+  [ "${colours:-}" = 256 ] && colourterm="-u COLORTERM"
   printf '%s\n' "cd '$bin'" "$script" "exec sleep 120" >"$work/pane.sh"
   tm new-session -d -s t -x "$columns" -y "$rows" \
-    "env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color bash --norc --noprofile '$work/pane.sh'"
+    "env -u DISPLAY -u WAYLAND_DISPLAY $colourterm TERM=tmux-256color LANG=C.UTF-8 \
+      bash --norc --noprofile '$work/pane.sh'"
 }
 
 shows() { pane -J | grep -qF -- "$1"; }
@@ -139,6 +142,19 @@ picture_painted() {
   done
 }
 
+# Every colour on the screen is one of the greys of xterm's 256 colours, and there are several.
+colours_are_xterm_greys() {
+  local colour seen=0 ansi
+  ! pane -e | grep -qE '[34]8;2;' || fail "24-bit colours sent to a 256-colour terminal"
+  while read -r colour; do
+    ansi=${colour##*;}
+    [[ " 16 59 102 145 188 231 " == *" $ansi "* ]] || ((ansi >= 232 && ansi <= 255)) ||
+      fail "colour $ansi is not one of xterm's greys"
+    [ "$ansi" = 16 ] || seen=$((seen + 1))
+  done < <(pane -e | grep -oE '[34]8;5;[0-9]+' | sort -u)
+  ((seen >= 5)) || fail "only $seen shades of grey on the screen"
+}
+
 # Every colour on the screen is a grey of the demo's palette: a 6-bit DAC level widened to 8
 # bits as (v << 2) | (v >> 4).
 colours_are_dac_greys() {
@@ -176,11 +192,15 @@ case $check in
   shows-dots)
     # The picture at the finest scale the pane allows, in greys through the DAC, and a key
     # ends it with exit code 0 and stays in the input for the shell.
-    program=$1 columns=$2 rows=$3 scale=$4
+    program=$1 columns=$2 rows=$3 scale=$4 colours=${5:-24bit}
     start "$columns" "$rows" "$(run_then_read_key "$program")"
     wait_until "dots inside the picture at scale $scale" dots_inside "$scale"
-    wait_until "the whole picture painted" picture_painted "$scale"
-    colours_are_dac_greys
+    if [ "$colours" = 256 ]; then
+      colours_are_xterm_greys
+    else
+      wait_until "the whole picture painted" picture_painted "$scale"
+      colours_are_dac_greys
+    fi
     tm send-keys -t t x
     wait_until "the program to end" shows "got:"
     shows "got:[x] rc:0" || fail "expected the key kept and exit code 0"
@@ -203,6 +223,10 @@ case $check in
     start 30 10 "$(run_then_read_key dotcloud87)"
     wait_until "the size note" shows "The dots need a terminal of"
     on_alternate_screen || fail "the note is not on the alternate screen"
+    # Wrapped at spaces to the pane's 30 columns, every word of it there.
+    note=$(pane | sed '/^$/d' | tr '\n' ' ')
+    [[ $note == "The dots need a terminal of at least 40x13, and 320x100 to show every pixel; this one is 30x10. " ]] ||
+      fail "the note is cut or wrapped badly: $note"
     ! pane | grep -q '[▀▄]' || fail "half blocks drawn in a terminal too small for them"
     tm send-keys -t t x
     wait_until "the program to end" shows "got:"

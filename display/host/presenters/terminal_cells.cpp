@@ -1,44 +1,38 @@
 #include "display/host/presenters/terminal_cells.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace host {
 namespace {
 
 constexpr const char* UpperHalf = "\u2580";
 constexpr const char* LowerHalf = "\u2584";
+constexpr const char* FullBlock = "\u2588";
 
-// Orders colours by how bright they look (Rec. 709 weights); equally bright ones by their
-// value, so the choice never depends on where in a block a pixel lies. Black alone is 0.
+// Orders colours by how bright they look; equally bright ones by their value, so the choice
+// never depends on where in a block a pixel lies. Black alone is 0.
 uint64_t BrightnessKey(Rgb colour) {
-  const uint64_t red = colour >> 16 & 0xFF;
-  const uint64_t green = colour >> 8 & 0xFF;
-  const uint64_t blue = colour & 0xFF;
-  return (2126 * red + 7152 * green + 722 * blue) << 24 | colour;
+  return static_cast<uint64_t>(GreyOf(colour)) << 24 | colour;
 }
 
 void AppendNumber(int value, std::string& out) {
   out += std::to_string(value);
 }
 
-void AppendColour(const char* which, Rgb colour, std::string& out) {
-  out += which;
-  AppendNumber(static_cast<int>(colour >> 16 & 0xFF), out);
-  out += ';';
-  AppendNumber(static_cast<int>(colour >> 8 & 0xFF), out);
-  out += ';';
-  AppendNumber(static_cast<int>(colour & 0xFF), out);
-}
-
-// The colours the terminal draws with, as far as this update has set them.
+// The colours the terminal draws with, as far as this update has set them. In monochrome the
+// foreground is lit and the background dark, or the other way round in reverse video.
 struct Pen {
-  std::optional<Rgb> foreground;
-  std::optional<Rgb> background;
+  ColourDepth depth;
+  std::optional<Ink> foreground;
+  std::optional<Ink> background;
 
   // Sets, in one sequence, those of the wanted colours that differ; none wanted means any.
-  void Use(std::optional<Rgb> wantedForeground, std::optional<Rgb> wantedBackground,
+  void Use(std::optional<Ink> wantedForeground, std::optional<Ink> wantedBackground,
            std::string& out) {
+    if (depth == ColourDepth::Monochrome) {
+      UseMonochrome(wantedBackground ? *wantedBackground != 0 : *wantedForeground == 0, out);
+      return;
+    }
     const bool setForeground = wantedForeground && foreground != wantedForeground;
     const bool setBackground = wantedBackground && background != wantedBackground;
     if (!setForeground && !setBackground) {
@@ -46,56 +40,71 @@ struct Pen {
     }
     out += "\x1b[";
     if (setForeground) {
-      AppendColour("38;2;", *wantedForeground, out);
+      AppendInk(*wantedForeground, true, depth, out);
       foreground = wantedForeground;
     }
     if (setBackground) {
       if (setForeground) {
         out += ';';
       }
-      AppendColour("48;2;", *wantedBackground, out);
+      AppendInk(*wantedBackground, false, depth, out);
       background = wantedBackground;
     }
     out += 'm';
   }
 
-  int ChangesFor(Rgb wantedForeground, Rgb wantedBackground) const {
+  void UseMonochrome(bool reverse, std::string& out) {
+    const Ink lit = reverse ? 0 : 1;
+    if (foreground == lit && background == 1 - lit) {
+      return;
+    }
+    out += reverse ? "\x1b[0;7m" : "\x1b[0m";
+    foreground = lit;
+    background = 1 - lit;
+  }
+
+  int ChangesFor(Ink wantedForeground, Ink wantedBackground) const {
     return (foreground != wantedForeground ? 1 : 0) + (background != wantedBackground ? 1 : 0);
   }
 };
 
-// Of the two half blocks that draw a two-coloured cell, the one needing the fewer colour
-// changes: most cells of a dot cloud are black, and a dot usually needs only its own grey set.
-void AppendCell(const Cell& cell, Pen& pen, std::string& out) {
+void AppendCell(const Cell& cell, const CellStyle& style, Pen& pen, std::string& out) {
+  const ColourDepth depth = style.depth;
   if (cell.upper == cell.lower) {
     // A space rather than a full block in the foreground colour: where a font leaves a gap
     // between lines, the gap shows the background, which must be the cell's colour too.
-    pen.Use(std::nullopt, cell.upper, out);
-    out += ' ';
+    if (BackgroundShows(cell.upper, depth) || style.charset == Charset::Ascii) {
+      pen.Use(std::nullopt, BackgroundInk(cell.upper, depth), out);
+      out += ' ';
+    } else {
+      pen.Use(cell.upper, BackgroundInk(cell.upper, depth), out);
+      out += FullBlock;
+    }
     return;
   }
-  if (pen.ChangesFor(cell.lower, cell.upper) < pen.ChangesFor(cell.upper, cell.lower)) {
-    pen.Use(cell.lower, cell.upper, out);
+  // Of the two half blocks, one whose background half the terminal can show exactly, then
+  // the one needing the fewer colour changes: most cells of a dot cloud are black, and a dot
+  // usually needs only its own grey set.
+  const bool upperExact = BackgroundShows(cell.lower, depth);
+  const bool lowerExact = BackgroundShows(cell.upper, depth);
+  const Ink upperBackground = BackgroundInk(cell.lower, depth);
+  const Ink lowerBackground = BackgroundInk(cell.upper, depth);
+  const bool lowerHalf = upperExact != lowerExact ? lowerExact
+                                                  : pen.ChangesFor(cell.lower, lowerBackground) <
+                                                        pen.ChangesFor(cell.upper, upperBackground);
+  if (lowerHalf) {
+    pen.Use(cell.lower, lowerBackground, out);
     out += LowerHalf;
   } else {
-    pen.Use(cell.upper, cell.lower, out);
+    pen.Use(cell.upper, upperBackground, out);
     out += UpperHalf;
   }
 }
 
 }  // namespace
 
-Colours ColoursOf(const Dac& dac) {
-  Colours colours{};
-  for (int i = 0; i < DacEntries; ++i) {
-    const auto& entry = dac.Entry(i);
-    colours[i] = Rgb{WidenComponent(entry[0])} << 16 | Rgb{WidenComponent(entry[1])} << 8 |
-                 WidenComponent(entry[2]);
-  }
-  return colours;
-}
-
-void MapFrame(const uint8_t* frame, const Colours& colours, int scale, std::vector<Cell>& cells) {
+void MapFrame(const uint8_t* frame, const Colours& colours, int scale, const CellStyle& style,
+              std::vector<Cell>& cells) {
   const int columns = PictureColumns(scale);
   const int halves = 2 * PictureRows(scale);
   std::array<uint64_t, DacEntries> keys{};
@@ -111,18 +120,25 @@ void MapFrame(const uint8_t* frame, const Colours& colours, int scale, std::vect
       slot = std::max(slot, keys[row[x]]);
     }
   }
+  const bool wholeCells = style.charset == Charset::Ascii;
   cells.resize(static_cast<size_t>(columns) * (halves / 2));
   for (int row = 0; row < halves / 2; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const auto upper = static_cast<Rgb>(brightest[(2 * row) * columns + column] & 0xFFFFFF);
-      const auto lower = static_cast<Rgb>(brightest[(2 * row + 1) * columns + column] & 0xFFFFFF);
-      cells[static_cast<size_t>(row) * columns + column] = Cell{upper, lower};
+      uint64_t upper = brightest[(2 * row) * columns + column];
+      uint64_t lower = brightest[(2 * row + 1) * columns + column];
+      if (wholeCells) {
+        upper = lower = std::max(upper, lower);
+      }
+      cells[static_cast<size_t>(row) * columns + column] = {
+          InkOf(static_cast<Rgb>(upper & 0xFFFFFF), style.depth),
+          InkOf(static_cast<Rgb>(lower & 0xFFFFFF), style.depth)};
     }
   }
 }
 
-void CellScreen::Forget(const CellLayout& layout) {
+void CellScreen::Forget(const CellLayout& layout, const CellStyle& style) {
   layout_ = layout;
+  style_ = style;
   shown_.assign(static_cast<size_t>(layout.columns) * layout.rows, Cell{});
   known_ = false;
 }
@@ -131,14 +147,33 @@ void CellScreen::Update(const std::vector<Cell>& wanted, std::string& out) {
   if (wanted.size() != shown_.size()) {
     return;
   }
-  Pen pen;
+  const int columns = layout_.columns;
+  const int rows = layout_.rows;
+  redraw_.assign(wanted.size(), known_ ? 0 : 1);
+  if (known_) {
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const size_t index = static_cast<size_t>(row) * columns + column;
+        if (shown_[index] == wanted[index]) {
+          continue;
+        }
+        for (int near = std::max(0, row - 1); near <= std::min(rows - 1, row + 1); ++near) {
+          const size_t first = static_cast<size_t>(near) * columns;
+          std::fill(redraw_.begin() + static_cast<ptrdiff_t>(first + std::max(0, column - 1)),
+                    redraw_.begin() + static_cast<ptrdiff_t>(first + std::min(columns, column + 2)),
+                    1);
+        }
+      }
+    }
+  }
+  Pen pen{style_.depth, std::nullopt, std::nullopt};
   // Where the cursor is after this update's last cell, once it has placed one.
   int cursorRow = -1;
   int cursorColumn = -1;
-  for (int row = 0; row < layout_.rows; ++row) {
-    for (int column = 0; column < layout_.columns; ++column) {
-      const size_t index = static_cast<size_t>(row) * layout_.columns + column;
-      if (known_ && shown_[index] == wanted[index]) {
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const size_t index = static_cast<size_t>(row) * columns + column;
+      if (redraw_[index] == 0) {
         continue;
       }
       const int screenRow = layout_.top + row;
@@ -154,7 +189,7 @@ void CellScreen::Update(const std::vector<Cell>& wanted, std::string& out) {
         AppendNumber(screenColumn - cursorColumn, out);
         out += 'C';
       }
-      AppendCell(wanted[index], pen, out);
+      AppendCell(wanted[index], style_, pen, out);
       shown_[index] = wanted[index];
       cursorRow = screenRow;
       cursorColumn = screenColumn + 1;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/host/machine.h"
 
@@ -41,7 +42,16 @@ struct CellLayout {
 // coarsest does not fit.
 std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows);
 
-// The line shown instead of the picture on a terminal too small for it, cut to its width.
+// The text shown instead of the picture on a terminal too small for it, saying the size needed,
+// placed by PlaceNote.
 std::string TooSmallNote(TerminalSize size);
+
+// The text broken into lines of at most width characters, at spaces where it can and inside
+// a word only when the word alone is wider than that.
+std::vector<std::string> WrapText(const std::string& text, int width);
+
+// The sequences that write the wrapped text from the top left, one cursor move a line, so
+// nothing depends on how the terminal wraps or scrolls; lines past the last row are left out.
+std::string PlaceNote(const std::string& text, int columns, int rows);
 
 }  // namespace host

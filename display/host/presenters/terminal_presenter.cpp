@@ -8,30 +8,37 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "display/host/presenters/presenter.h"
 #include "display/host/presenters/retrace_schedule.h"
+#include "display/host/presenters/terminal_capabilities.h"
 #include "display/host/presenters/terminal_cells.h"
 #include "display/host/presenters/terminal_layout.h"
 #include "display/host/presenters/terminal_modes.h"
 #include "display/host/presenters/terminal_signals.h"
 #include "display/host/presenters/terminal_writes.h"
+#include "display/host/program_exit.h"
 
 namespace host {
 namespace {
 
-// Which key is waiting cannot be told without reading it, and the demo only asks whether one is.
-constexpr uint16_t PendingKeystroke = 0x3920;
+// Which key is waiting cannot be told without reading it, and the demo only asks whether one
+// is: any will do.
+constexpr uint16_t PendingKeystroke = SpaceBarKeystroke;
 
 class TerminalPresenter final : public Presenter {
  public:
-  bool Open(std::string& whyNot) {
+  bool Open(const TerminalChoice& choice, std::string& whyNot) {
     termios original{};
     if (!OpenTerminal(original, outputFd_, whyNot)) {
       return false;
     }
+    capabilities_ = DetectCapabilities([](const char* variable) { return std::getenv(variable); },
+                                       ReadTerminfo(std::getenv("TERM")), choice);
+    style_ = {capabilities_.depth, capabilities_.charset};
     RecordTerminal(outputFd_, original);
     output_.Attach(outputFd_);
     signals_.Install();
@@ -48,7 +55,7 @@ class TerminalPresenter final : public Presenter {
     if (!open_) {
       return;
     }
-    if (machine.videoMode == 0x13) {
+    if (machine.videoMode == VideoModeGraphics) {
       if (!showing_) {
         showing_ = true;
         ShowScreen();
@@ -104,12 +111,13 @@ class TerminalPresenter final : public Presenter {
     close(outputFd_);
     outputFd_ = -1;
     if (tooSmall_) {
-      std::fprintf(stderr,
-                   "%s: the terminal was %dx%d, too small for the dots: they need at least "
-                   "%dx%d, and %dx%d to show every pixel\n",
-                   program_invocation_short_name, small_.columns, small_.rows,
-                   PictureColumns(CoarsestScale), PictureRows(CoarsestScale), PictureColumns(1),
-                   PictureRows(1));
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "the terminal was %dx%d, too small for the dots: they need at least %dx%d, "
+                    "and %dx%d to show every pixel",
+                    small_.columns, small_.rows, PictureColumns(CoarsestScale),
+                    PictureRows(CoarsestScale), PictureColumns(1), PictureRows(1));
+      SayOnStandardError(line);
     }
   }
 
@@ -120,8 +128,9 @@ class TerminalPresenter final : public Presenter {
   }
 
   std::string Statistics() const override {
-    return pacer_.Statistics().Summary() + "; terminal frames sent " + std::to_string(sent_) +
-           ", skipped while the terminal was busy " + std::to_string(skipped_);
+    return pacer_.Statistics().Summary() + "; terminal: " + DescribeCapabilities(capabilities_) +
+           ", frames sent " + std::to_string(sent_) + ", skipped while the terminal was busy " +
+           std::to_string(skipped_);
   }
 
  private:
@@ -175,14 +184,14 @@ class TerminalPresenter final : public Presenter {
       // Said on the way out only if it was still so then.
       tooSmall_ = !layout_;
       if (layout_) {
-        screen_.Forget(*layout_);
+        screen_.Forget(*layout_, style_);
       } else {
         small_ = size;
         pending += TooSmallNote(size);
       }
     }
     if (layout_) {
-      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, cells_);
+      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, style_, cells_);
       screen_.Update(cells_, pending);
     }
     if (!output_.Empty()) {
@@ -193,6 +202,8 @@ class TerminalPresenter final : public Presenter {
 
   bool open_ = false;
   bool showing_ = false;
+  TerminalCapabilities capabilities_;
+  CellStyle style_;
   int outputFd_ = -1;
   termios raw_{};
   TerminalSignals signals_;
@@ -212,9 +223,10 @@ class TerminalPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeTerminalPresenter(std::string& whyNot) {
+std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice,
+                                                 std::string& whyNot) {
   auto presenter = std::make_unique<TerminalPresenter>();
-  if (!presenter->Open(whyNot)) {
+  if (!presenter->Open(choice, whyNot)) {
     return nullptr;
   }
   return presenter;

@@ -18,6 +18,7 @@
 #include "display/host/presenters/retrace_schedule.h"
 #include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/vsync_timing.h"
+#include "display/host/presenters/wayland_seat.h"
 #include "display/host/presenters/window_layout.h"
 
 namespace host {
@@ -25,6 +26,8 @@ namespace {
 
 // The mouse cursor goes after this long without moving over the window.
 constexpr int64_t CursorIdleNanos = 2'000'000'000;
+// The texture's pixels are ARGB: every one fully opaque.
+constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 
 bool IsModifierOnly(SDL_Keycode key) {
   switch (key) {
@@ -104,12 +107,18 @@ bool StartVideo(std::string& whyNot) {
     if (name == nullptr) {
       continue;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, system.driver);
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-      return true;
+    // Asked first: SDL's own attempt would crash without a seat.
+    const std::string wayland =
+        std::string(system.driver) == "wayland" ? AskWaylandForSeat(name) : "";
+    if (wayland.empty()) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, system.driver);
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        return true;
+      }
     }
     unreachable += (unreachable.empty() ? "cannot open " : " nor ") + std::string(system.what) +
-                   (*name != '\0' ? name : "\"\"");
+                   (*name != '\0' ? name : "\"\"") +
+                   (wayland == "no seat" ? " (it has no seat)" : "");
   }
   whyNot = unreachable.empty() ? "cannot open a window (DISPLAY and WAYLAND_DISPLAY are unset)"
                                : unreachable;
@@ -173,7 +182,7 @@ class WindowPresenter final : public Presenter {
     if (window_ == nullptr) {
       return;
     }
-    if (machine.videoMode == 0x13) {
+    if (machine.videoMode == VideoModeGraphics) {
       SDL_ShowWindow(window_);
       RefreshRate();
       laidOut_ = false;
@@ -298,6 +307,8 @@ class WindowPresenter final : public Presenter {
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    // Elsewhere SDL puts the pixels through a renderer of its own; our pacer keeps the time.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->format->BytesPerPixel != 4) {
       return false;
@@ -437,11 +448,9 @@ class WindowPresenter final : public Presenter {
     if (surface_ == nullptr) {
       return;
     }
-    std::array<uint32_t, DacEntries> colours{};
-    for (int i = 0; i < DacEntries; ++i) {
-      const auto& rgb = machine.dac.Entry(i);
-      colours[i] = SDL_MapRGB(surface_->format, WidenComponent(rgb[0]), WidenComponent(rgb[1]),
-                              WidenComponent(rgb[2]));
+    Colours colours = ColoursOf(machine.dac);
+    for (Rgb& colour : colours) {
+      colour = SDL_MapRGB(surface_->format, RedOf(colour), GreenOf(colour), BlueOf(colour));
     }
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
       return;
@@ -468,11 +477,9 @@ class WindowPresenter final : public Presenter {
   }
 
   void PresentRendered(const Machine& machine) {
-    std::array<uint32_t, DacEntries> colours{};
-    for (int i = 0; i < DacEntries; ++i) {
-      const auto& rgb = machine.dac.Entry(i);
-      colours[i] = 0xFF000000u | uint32_t{WidenComponent(rgb[0])} << 16 |
-                   uint32_t{WidenComponent(rgb[1])} << 8 | WidenComponent(rgb[2]);
+    Colours colours = ColoursOf(machine.dac);
+    for (Rgb& colour : colours) {
+      colour |= OpaqueAlpha;
     }
     void* pixels = nullptr;
     int pitch = 0;

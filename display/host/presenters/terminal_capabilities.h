@@ -1,0 +1,33 @@
+// What the terminal can show, decided once before the first frame from what the environment
+// says. Never from a query: its reply would arrive as input, where the key that ends the demo
+// and any key typed ahead must stay untouched for the shell.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "display/host/settings.h"
+#include "display/host/terminal_choice.h"
+
+namespace host {
+
+// What the terminfo entry that TERM names says; found false when there is none.
+struct TerminfoFacts {
+  bool found = false;
+  int colours = -1;     // the colors number; -1 when absent
+  bool direct = false;  // the RGB or Tc flag: 24-bit colour sequences are understood
+  bool sixel = false;   // the Sxl flag
+  bool operator==(const TerminfoFacts&) const = default;
+};
+
+// Looks the entry up in the terminfo database; writes nothing to the terminal.
+TerminfoFacts ReadTerminfo(const char* term);
+
+TerminalCapabilities DetectCapabilities(const EnvironmentLookup& lookup,
+                                        const TerminfoFacts& terminfo,
+                                        const TerminalChoice& choice);
+
+// "kitty graphics", "256 colours, ASCII" and so on, for the statistics line.
+std::string DescribeCapabilities(const TerminalCapabilities& capabilities);
+
+}  // namespace host

@@ -1,0 +1,18 @@
+// A value from outside (an environment variable, a path) as an error message may show it: on
+// one line, with nothing in it a terminal would act on, and short.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// How many bytes of a value a message shows; the rest is counted, not shown.
+constexpr size_t QuotedBytes = 40;
+
+// The value in double quotes. Backslash, double quote and every byte outside printable ASCII
+// are escaped C-style (\\, \", \n, \t, \r, \x1b, \xc3); past QuotedBytes the value is cut with
+// "..." and its length in bytes follows the closing quote.
+std::string QuoteValue(std::string_view value);
+
+}  // namespace host

@@ -1,0 +1,106 @@
+#include "display/host/test_controls.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "display/display_observer.h"
+#include "display/host/capture.h"
+#include "display/host/host_display.h"
+#include "display/host/program_exit.h"
+#include "display/host/quoted_value.h"
+
+namespace host {
+namespace {
+
+struct TestControls {
+  std::optional<TimeOfDay> clock;
+  std::optional<uint64_t> keyAfter;
+  std::optional<uint64_t> breakAfter;
+  std::optional<FrameCapture> capture;
+  bool captureBounded = false;  // DOTCLOUD_CAPTURE_FRAMES set, so reaching it is no surprise
+  bool frameDrawn = false;      // a retrace has passed since the last capture
+};
+
+// Never destroyed, like the display it watches.
+TestControls& controls = *new TestControls;
+
+}  // namespace
+
+bool ArmTestControls(const HostSettings& settings, std::string& error) {
+  controls.clock = settings.clock;
+  controls.keyAfter = settings.keyAfter;
+  controls.breakAfter = settings.breakAfter;
+  controls.frameDrawn = false;
+  controls.capture.reset();
+  controls.captureBounded = settings.captureFrames.has_value();
+  if (!settings.captureDirectory.empty()) {
+    if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
+      error = "cannot create DOTCLOUD_CAPTURE=" + QuoteValue(settings.captureDirectory) + ": " +
+              std::strerror(errno);
+      return false;
+    }
+    controls.capture.emplace(
+        settings.captureDirectory,
+        static_cast<uint32_t>(settings.captureFrames.value_or(FrameCapture::MostFrames)));
+  }
+  if (controls.keyAfter == 0u) {
+    HostMachine().keys.Store(SpaceBarKeystroke);
+  }
+  return true;
+}
+
+}  // namespace host
+
+using host::controls;
+
+void ObserveConsoleStart() {
+  if (controls.breakAfter == 0u) {
+    host::HostMachine().PressCtrlBreak();
+  }
+}
+
+// The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
+void ObserveDisplayCall() {
+  if (!controls.frameDrawn) {
+    return;
+  }
+  controls.frameDrawn = false;
+  if (controls.capture) {
+    std::string error;
+    if (!controls.capture->Write(host::HostMachine(), error)) {
+      host::FailProgram(error);
+    }
+    // A full capture ends the run as a key would, before a frame goes unrecorded.
+    if (controls.capture->Full()) {
+      if (!controls.captureBounded) {
+        host::SayOnStandardError("the capture stops at " +
+                                 std::to_string(host::FrameCapture::MostFrames) +
+                                 " frames, the most one holds");
+      }
+      controls.capture.reset();
+      host::HostMachine().keys.Store(SpaceBarKeystroke);
+    }
+  }
+}
+
+void ObserveRetrace() {
+  controls.frameDrawn = true;
+  const uint64_t retraces = host::HostRetraceCount();
+  if (controls.keyAfter == retraces) {
+    host::HostMachine().keys.Store(SpaceBarKeystroke);
+  }
+  if (controls.breakAfter == retraces) {
+    host::HostMachine().PressCtrlBreak();
+  }
+}
+
+bool ObserveClock(TimeOfDay& time) {
+  if (!controls.clock) {
+    return false;
+  }
+  time = *controls.clock;
+  return true;
+}

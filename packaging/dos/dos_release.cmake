@@ -1,0 +1,24 @@
+# The DOS release: dotcloud-dos-VERSION.zip with the two programs, a README.TXT and a
+# FILE_ID.DIZ, the texts in code page 437 with CR LF line ends, every file dated the release.
+set(release ${CMAKE_CURRENT_BINARY_DIR}/dos_release)
+set(DOTCLOUD_DOS_ZIP ${PROJECT_BINARY_DIR}/dotcloud-dos-${PROJECT_VERSION}.zip)
+configure_file(dos/README.TXT.in dos/README.TXT.utf8 @ONLY)
+configure_file(dos/FILE_ID.DIZ.in dos/FILE_ID.DIZ.utf8 @ONLY)
+set(to_dos_text bash ${CMAKE_CURRENT_SOURCE_DIR}/dos/to_dos_text.sh)
+set(programs ${DOTCLOUD_DOS_COM_DIR}/DOTCLOUD.COM ${DOTCLOUD_DOS_COM_DIR}/DOTCLD87.COM)
+set(files ${release}/DOTCLOUD.COM ${release}/DOTCLD87.COM ${release}/README.TXT
+          ${release}/FILE_ID.DIZ)
+add_custom_command(
+  OUTPUT ${DOTCLOUD_DOS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${release}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${release}
+  COMMAND ${CMAKE_COMMAND} -E copy ${programs} ${release}
+  COMMAND ${to_dos_text} ${CMAKE_CURRENT_BINARY_DIR}/dos/README.TXT.utf8 ${release}/README.TXT
+  COMMAND ${to_dos_text} ${CMAKE_CURRENT_BINARY_DIR}/dos/FILE_ID.DIZ.utf8 ${release}/FILE_ID.DIZ
+  COMMAND touch -d "${DOTCLOUD_RELEASE_DATE} 12:00:00" ${files}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${DOTCLOUD_DOS_ZIP}
+  COMMAND zip -q -X -j ${DOTCLOUD_DOS_ZIP} ${files}
+  DEPENDS ${programs} ${CMAKE_CURRENT_BINARY_DIR}/dos/README.TXT.utf8
+          ${CMAKE_CURRENT_BINARY_DIR}/dos/FILE_ID.DIZ.utf8 dos/to_dos_text.sh
+  VERBATIM)
+add_custom_target(dos_release ALL DEPENDS ${DOTCLOUD_DOS_ZIP})

@@ -1,0 +1,56 @@
+#include "display/host/quoted_value.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace host {
+namespace {
+
+TEST(QuotedValueTest, EscapesWhatATerminalWouldActOn) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", R"("")"},
+      {"vga", R"("vga")"},
+      {"two\nlines", R"("two\nlines")"},
+      {"tab\there", R"("tab\there")"},
+      {"cr\r", R"("cr\r")"},
+      {"\x1b[2J", R"("\x1b[2J")"},
+      {std::string("nul\0in", 6), R"("nul\x00in")"},
+      {"\x7f", R"("\x7f")"},
+      {"\x9b"
+       "31m",
+       R"("\x9b31m")"},
+      {"\xc3\xa9t\xc3\xa9", R"("\xc3\xa9t\xc3\xa9")"},
+      {R"(say "hi")", R"("say \"hi\"")"},
+      {R"(C:\DOS)", R"("C:\\DOS")"},
+      {"~ and space !", R"("~ and space !")"},
+  };
+  for (const auto& [value, quoted] : cases) {
+    EXPECT_EQ(QuoteValue(value), quoted);
+  }
+}
+
+TEST(QuotedValueTest, ALongValueIsCutAndCounted) {
+  const struct {
+    std::string value;
+    std::string quoted;
+  } cases[] = {
+      {std::string(QuotedBytes, 'x'), '"' + std::string(QuotedBytes, 'x') + '"'},
+      {std::string(QuotedBytes + 1, 'x'), '"' + std::string(QuotedBytes, 'x') + "...\" (" +
+                                              std::to_string(QuotedBytes + 1) + " bytes)"},
+      {std::string(100'000, '\n'),
+       [] {
+         std::string shown = "\"";
+         for (size_t i = 0; i < QuotedBytes; ++i) {
+           shown += "\\n";
+         }
+         return shown + "...\" (100000 bytes)";
+       }()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QuoteValue(c.value), c.quoted);
+  }
+}
+
+}  // namespace
+}  // namespace host

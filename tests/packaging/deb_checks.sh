@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Debian package: CPack makes it from the build, lintian finds nothing wrong with it, and
+# dpkg installs it into a throw-away root (so the check needs no root and leaves the machine
+# alone), where it works, and removes it leaving nothing behind.
+#   deb_checks.sh BUILD_DIR COM_DIR APP_ID
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1 com_dir=$2 app_id=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+source "$here/installed_tree.sh"
+for tool in cpack dpkg dpkg-deb lintian; do
+  command -v "$tool" >/dev/null || fail "needs $tool (scripts/install-deps.sh test)"
+done
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(find "$work/package" -maxdepth 1 -name 'dotcloud_*.deb' | head -1)
+[ -n "$deb" ] || fail "cpack made no .deb"
+
+# Every tag lintian knows, down to the pedantic ones; any not explained in lintian-explained
+# is a fault.
+explained=$(grep -v '^#' "$here/lintian-explained" | sed '/^$/d' || true)
+lintian --pedantic --display-info --display-experimental "$deb" >"$work/lintian.log" 2>&1 || true
+tags=$(grep -E '^[EWIPXO]: ' "$work/lintian.log" || true)
+unexplained=$(grep -vxF -f <(printf '%s\n' "${explained:-no tag explained}") <<<"$tags" || true)
+if [ -n "$unexplained" ]; then
+  cat "$work/lintian.log" >&2
+  fail "lintian: $unexplained"
+fi
+grep -q '^lintian: ' "$work/lintian.log" && { cat "$work/lintian.log" >&2; fail "lintian did not run"; }
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2 libpng libc6; do
+  grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+
+# The throw-away root knows exactly the packages named in Depends, as this machine has them, so
+# dpkg refuses the package if this machine could not satisfy what it asks for.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+for dependency in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/ //g' | sed '/^$/d'); do
+  dpkg-query -s "$dependency" >>"$root/var/lib/dpkg/status" 2>/dev/null || continue
+  echo >>"$root/var/lib/dpkg/status"
+  : >"$root/var/lib/dpkg/info/$dependency.list"
+  : >"$root/var/lib/dpkg/info/$dependency:$(dpkg --print-architecture).list"
+done
+dpkg --root="$root" --force-not-root --install "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg --install failed"; }
+[ "$(dpkg --root="$root" --force-not-root -s dotcloud | sed -n 's/^Status: //p')" = \
+  "install ok installed" ] || fail "dpkg does not list dotcloud as installed"
+check_installed_tree "$root/usr" "$com_dir" "$app_id"
+
+dpkg --root="$root" --force-not-root --remove dotcloud >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg --remove failed"; }
+left=$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' \
+  -not -path './var/lib/dpkg' -not -path './var/lib/dpkg/*')
+[ -z "$left" ] || fail "dpkg --remove left behind: $left"
+echo "ok: $(basename "$deb") passes lintian, installs, works and removes cleanly"

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The DOS release zip: exactly the two programs, README.TXT and FILE_ID.DIZ; the texts as DOS
+# shows them (code page 437, CR LF, 80 columns; a FILE_ID.DIZ of at most 10 lines of 45); and
+# the programs taken from the zip run in DOSBox.
+#   dos_release_checks.sh ZIP COM_DIR DOSBOX_RUN
+set -euo pipefail
+zip=$1 com_dir=$2 dosbox_run=$3
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+command -v unzip >/dev/null || fail "needs unzip (scripts/install-deps.sh test)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+[ -f "$zip" ] || fail "no $zip"
+
+names=$(unzip -Z1 "$zip" | sort | paste -sd' ')
+[ "$names" = "DOTCLD87.COM DOTCLOUD.COM FILE_ID.DIZ README.TXT" ] ||
+  fail "the zip holds '$names'"
+unzip -q "$zip" -d "$work"
+
+# A DOS text: every line ends in CR LF, and no line is wider than its limit (code page 437 has
+# one byte a character). Text with any byte above 127 must not be UTF-8, which DOS would show
+# as two or three wrong characters.
+check_dos_text() {
+  local file=$1 columns=$2 lines=$3
+  LC_ALL=C grep -qv $'\r$' "$file" && fail "$(basename "$file") has a line not ending in CR LF"
+  [ "$(tail -c 2 "$file" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+    fail "$(basename "$file") does not end with CR LF"
+  local widest
+  widest=$(LC_ALL=C tr -d '\r' <"$file" | LC_ALL=C awk '{ if (length($0) > w) w = length($0) } END { print w + 0 }')
+  [ "$widest" -le "$columns" ] || fail "$(basename "$file") has a line of $widest columns"
+  [ "$(wc -l <"$file")" -le "$lines" ] || fail "$(basename "$file") has more than $lines lines"
+  if LC_ALL=C grep -q '[^ -~'$'\r'']' "$file"; then
+    iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1 && fail "$(basename "$file") is UTF-8, not code page 437"
+    iconv -f CP437 -t UTF-8 "$file" >/dev/null || fail "$(basename "$file") is not code page 437"
+  fi
+  return 0
+}
+check_dos_text "$work/README.TXT" 80 1000
+check_dos_text "$work/FILE_ID.DIZ" 45 10
+
+# What the readme must tell: both programs, how to start them, the variable, the exit codes.
+for topic in DOTCLOUD DOTCLD87 'SET 87=Y' 'SET 87=N' dosbox 'Exit codes' '  0 ' '  255 '; do
+  grep -qF "$topic" "$work/README.TXT" || fail "README.TXT does not mention '$topic'"
+done
+
+# Each run: a key waiting before the program, so it ends after its first pass; then REPORT,
+# one of the DOS tests' helpers, says how the program left the machine.
+cp "$com_dir/KEYIN.COM" "$com_dir/REPORT.COM" "$work/"
+printf '%s\r\n' '@ECHO OFF' KEYIN DOTCLOUD 'REPORT > FLOAT48.TXT' KEYIN DOTCLD87 'REPORT > X87.TXT' \
+  'SET 87=N' 'DOTCLD87 > NOX87.OUT' 'REPORT > NOX87.TXT' >"$work/TEST.BAT"
+bash "$dosbox_run" --timeout 60 "$work" || fail "DOSBox did not run the batch to its end"
+
+# report | exit code | video mode afterwards
+runs=("FLOAT48|0000|03" "X87|0000|03" "NOX87|00FF|03")
+for run in "${runs[@]}"; do
+  IFS='|' read -r report exit_code mode <<<"$run"
+  [ -f "$work/$report.TXT" ] || fail "$report: the program did not come back to the batch"
+  tr -d '\r' <"$work/$report.TXT" >"$work/report"
+  got=$(sed -n 's/^exit=//p' "$work/report")
+  [ "$got" = "$exit_code" ] || fail "$report: exit $got, expected $exit_code"
+  got=$(sed -n 's/^mode=//p' "$work/report")
+  [ "$got" = "$mode" ] || fail "$report: video mode $got afterwards, expected $mode"
+done
+[ "$(tr -d '\r' <"$work/NOX87.OUT")" = "Numeric co-processor required" ] ||
+  fail "DOTCLD87 with 87=N wrote '$(cat -A "$work/NOX87.OUT")'"
+echo "ok: $(basename "$zip") holds a DOS release whose programs run in DOSBox"
