@@ -1,8 +1,8 @@
 // The coprocessor check under DOS: the environment block named in the program segment prefix,
 // the classic port F0h and FNSTCW probe, and the tests that tell an 8087 or 80287 from a later
 // coprocessor.
-#include "display/dos/bios.h"
 #include "numeric/coprocessor.h"
+#include "platform/dos/pc.h"
 
 namespace {
 

@@ -22,7 +22,6 @@ Float48 Float48Cos(Float48 x);
 int32_t Float48Round(Float48 x);
 
 // Exact values the demo uses.
-inline constexpr Float48 Float48Of720 = float48_internal::IntegerConstant(720);
 inline constexpr Float48 Float48Of1024 = float48_internal::IntegerConstant(1024);
 // 2 pi rounded to the format: 6.28318530718.
 inline constexpr Float48 Float48TwoPi =

@@ -7,6 +7,7 @@ set -euo pipefail
 # One line a need, so that a new need is a new line.
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 build+=(libncurses-dev) # the terminfo database's library, for what the terminal can do
+build+=(zip)            # the DOS release, made by every build
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
@@ -14,7 +15,8 @@ test+=(dosbox)                                      # the DOS programs
 test+=(xterm)                                       # the terminal screenshot
 test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
-test+=(librsvg2-bin zip unzip)                      # the icons, the DOS release
+test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
+test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
 test+=(python3-numpy)                               # measuring dots in window screenshots
 test+=(openbox)                                     # a window manager to grant fullscreen
 test+=(weston)                                      # the window on Wayland

@@ -5,6 +5,7 @@
 #include "display/display_observer.h"
 #include "display/dos/bios.h"
 #include "display/dos/dos_console.h"
+#include "platform/dos/pc.h"
 
 extern "C" void BreakHandler();
 

@@ -177,13 +177,7 @@ void SetVideoMode(uint8_t mode) {
 }
 
 void SetGreyPalette() {
-  for (int i = 0; i < host::DacEntries; ++i) {
-    const auto level = static_cast<uint8_t>(i);
-    display.machine.dac.WriteIndex(level);
-    display.machine.dac.WriteData(level);
-    display.machine.dac.WriteData(level);
-    display.machine.dac.WriteData(level);
-  }
+  display.machine.WriteGreyPalette();
 }
 
 void WaitRetrace() {

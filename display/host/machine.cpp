@@ -106,4 +106,14 @@ void Machine::PressCtrlBreak() {
   keys.Store(CtrlBreakKeystroke);
 }
 
+void Machine::WriteGreyPalette() {
+  for (int i = 0; i < DacEntries; ++i) {
+    const auto level = static_cast<uint8_t>(i);
+    dac.WriteIndex(level);
+    dac.WriteData(level);
+    dac.WriteData(level);
+    dac.WriteData(level);
+  }
+}
+
 }  // namespace host

@@ -82,6 +82,9 @@ struct Machine {
   // What a PC BIOS does on Ctrl+Break: empty the buffer, raise the Ctrl-Break interrupt, store a
   // zero keystroke. The program's own handler only notes it.
   void PressCtrlBreak();
+  // SetGreyPalette's port writes: for each entry in turn, its index to the index register and
+  // then the same value three times, as red, green and blue.
+  void WriteGreyPalette();
 };
 
 }  // namespace host

@@ -6,7 +6,7 @@
 FRAME_PIXELS.txt is ImageMagick's text dump of a captured frame ("x,y: (r,g,b) ..."). The
 icon is the square at the middle of the screen: every lit pixel becomes a dot whose size and
 brightness grow with its shade, so near dots stand out as they do on the screen. SIZE_CLASS
-"small" keeps only the brighter half of the dots and draws them larger, which keeps them
+"small" keeps only the nearest dots and draws them larger, which keeps them
 visible at 16 to 32 pixels.
 """
 import re
@@ -15,6 +15,7 @@ import sys
 SCREEN_WIDTH, SCREEN_HEIGHT = 320, 200
 SIDE = SCREEN_HEIGHT  # the square kept: full height, centred
 LEFT = (SCREEN_WIDTH - SIDE) // 2
+SMALL_DOTS = 24  # the nearest ones, enough to read as a cloud at 16 pixels
 PIXEL = re.compile(r"^(\d+),(\d+): \((\d+),(\d+),(\d+)")
 
 
@@ -38,10 +39,8 @@ def read_lit_pixels(path):
 
 def draw(lit, small):
     if small:
-        shades = sorted(shade for _, _, shade in lit)
-        median = shades[len(shades) // 2]
-        lit = [dot for dot in lit if dot[2] >= median]
-    base, growth = (6.0, 8.0) if small else (1.5, 6.5)
+        lit = sorted(lit, key=lambda dot: dot[2])[-SMALL_DOTS:]
+    base, growth = (9.0, 7.0) if small else (1.5, 6.5)
     # Far dots first, so that near ones are drawn over them.
     lit.sort(key=lambda dot: dot[2])
     out = [

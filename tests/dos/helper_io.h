@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "display/dos/bios.h"
+#include "tests/dos/test_services.h"
 
 namespace helper {
 

@@ -298,7 +298,6 @@ TEST(Float48FromInt, EveryInt16) {
 }
 
 TEST(Float48Constants, AreTheValuesTheyName) {
-  EXPECT_TRUE(Same(Float48Of720, Float48FromInt(720)));
   EXPECT_TRUE(Same(Float48Of1024, Float48FromInt(1024)));
   // 2 pi to within half an ulp (2^-38 in [4, 8)): the nearest Float48.
   const long double two_pi = 6.283185307179586476925286766559L;

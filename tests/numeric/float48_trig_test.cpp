@@ -112,8 +112,8 @@ TEST_P(Float48Trig, EveryExponent) {
 // The angles the demo's table uses: k / 720 of a turn as Float48 computes them.
 TEST_P(Float48Trig, TableAngles) {
   for (int k = 0; k <= 720; ++k) {
-    Check(Float48Multiply(Float48Divide(Float48FromInt(static_cast<int16_t>(k)), Float48Of720),
-                          Float48TwoPi));
+    Check(Float48Multiply(
+        Float48Divide(Float48FromInt(static_cast<int16_t>(k)), Float48FromInt(720)), Float48TwoPi));
   }
 }
 

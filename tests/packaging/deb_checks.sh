@@ -21,6 +21,8 @@ done
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(find "$work/package" -maxdepth 1 -name 'dotcloud_*.deb' | head -1)
 [ -n "$deb" ] || fail "cpack made no .deb"
+grep -qF "build/$(basename "$deb")" "$here/../../README.md" ||
+  fail "the README does not name the package cpack makes, $(basename "$deb")"
 
 # Every tag lintian knows, down to the pedantic ones; any not explained in lintian-explained
 # is a fault.
@@ -54,7 +56,7 @@ dpkg --root="$root" --force-not-root --install "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg --install failed"; }
 [ "$(dpkg --root="$root" --force-not-root -s dotcloud | sed -n 's/^Status: //p')" = \
   "install ok installed" ] || fail "dpkg does not list dotcloud as installed"
-check_installed_tree "$root/usr" "$com_dir" "$app_id"
+check_installed_tree "$root/usr" "$com_dir" "$app_id" /usr
 
 dpkg --root="$root" --force-not-root --remove dotcloud >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg --remove failed"; }

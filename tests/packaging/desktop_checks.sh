@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream metadata as installed: both validate, the entry's icon
 # is installed at every size, and each of its commands, started as a desktop menu starts it
-# (no terminal, the programs found on PATH), opens the demo's window.
+# (no terminal, and a PATH without the games folder), opens the demo's window.
 #   desktop_checks.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1 app_id=$2
@@ -61,8 +61,9 @@ sed -n 's/^Exec=//p' "$entry" >"$work/commands"
 [ "$(wc -l <"$work/commands")" -eq 2 ] || fail "expected two commands in the entry"
 while read -r command; do
   grep -q '%' <<<"$command" && fail "'$command' takes a field code, but the programs take no files"
+  grep -qF "\"$prefix/games/" <<<"$command" || fail "'$command' does not name the installed program"
   # 210 retraces, three seconds in the window: time to see it, then the demo ends by itself.
-  env PATH="$prefix/games:$PATH" DOTCLOUD_KEY_AFTER=210 sh -c "exec $command" \
+  env DOTCLOUD_KEY_AFTER=210 sh -c "exec $command" \
     </dev/null >"$work/out" 2>&1 &
   demo=$!
   timeout 20 xdotool search --sync --onlyvisible --pid "$demo" --name '^dotcloud$' >/dev/null ||

@@ -1,6 +1,7 @@
 # What an installed dotcloud must hold and do, for a prefix made by cmake --install or a root
 # the Debian package was unpacked into. Sourced; needs fail() and sets nothing.
-#   check_installed_tree PREFIX COM_DIR APP_ID
+#   check_installed_tree PREFIX COM_DIR APP_ID [INSTALLED_PREFIX]
+# INSTALLED_PREFIX is the prefix as the installed files see it, when PREFIX is inside a root.
 
 # relative path | what it must be
 installed_files=(
@@ -41,12 +42,21 @@ check_installed_file() {
 }
 
 check_installed_tree() {
-  local prefix=$1 com_dir=$2 app_id=$3 entry path kind rc
+  local prefix=$1 com_dir=$2 app_id=$3 installed_prefix=${4:-$1} entry path kind rc
   for entry in "${installed_files[@]}"; do
     path=$prefix/${entry%%|*}
     kind=${entry#*|}
     check_installed_file "${path//APP_ID/$app_id}" "$kind" "$com_dir"
   done
+
+  # The desktop entry starts the programs by the path they are installed at.
+  local command
+  while read -r command; do
+    command=${command#\"}
+    command=${command%\"}
+    [ "${command%/*}" = "$installed_prefix/games" ] && [ -x "$prefix/games/${command##*/}" ] ||
+      fail "the desktop entry starts $command, not a program installed in $installed_prefix/games"
+  done < <(sed -n 's/^Exec=//p' "$prefix/share/applications/$app_id.desktop")
 
   # program | environment | exit status | what standard output must hold
   local runs=(

@@ -1,0 +1,163 @@
+// The browser's side of the page: starts the program, shows its newest finished frame at each
+// browser frame, passes it keys, clicks and taps, and says how it ended.
+'use strict';
+(() => {
+  const FrameWidth = 320;
+  const FrameHeight = 200;
+  const TextMode = 0x03;
+  const GraphicsMode = 0x13;
+  const EndedByKey = 0;
+  const EndedByBreak = 255;
+  // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
+  const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
+    'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
+  const ClickKeystroke = 0x1C0D;  // Enter
+
+  const screen = document.getElementById('screen');
+  const textScreen = document.getElementById('console');
+  const status = document.getElementById('status');
+  const again = document.getElementById('again');
+  // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
+  // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
+  const hook = window.dotcloudTestHook || {};
+
+  // The frame at its own size, then enlarged by whole numbers with hard edges, then brought to
+  // the 4:3 picture smoothly: every pixel the same size, sharp but for a blended edge.
+  const frameCanvas = document.createElement('canvas');
+  frameCanvas.width = FrameWidth;
+  frameCanvas.height = FrameHeight;
+  const frameContext = frameCanvas.getContext('2d');
+  const frameImage = frameContext.createImageData(FrameWidth, FrameHeight);
+  const enlarged = document.createElement('canvas');
+
+  let run = null;
+
+  function fitPicture() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.floor(window.innerWidth * ratio);
+    const height = Math.floor(window.innerHeight * ratio);
+    let w = width - width % 4;
+    let h = w / 4 * 3;
+    if (h > height) {
+      h = height - height % 3;
+      w = h / 3 * 4;
+    }
+    screen.width = w;
+    screen.height = h;
+    Object.assign(screen.style, {
+      width: `${w / ratio}px`, height: `${h / ratio}px`,
+      left: `${(width - w) / 2 / ratio}px`, top: `${(height - h) / 2 / ratio}px`,
+    });
+    enlarged.width = FrameWidth * Math.max(1, Math.floor(w / FrameWidth));
+    enlarged.height = FrameHeight * Math.max(1, Math.floor(h / FrameHeight));
+    paintPicture();
+  }
+
+  function paintPicture() {
+    const hard = enlarged.getContext('2d');
+    hard.imageSmoothingEnabled = false;
+    hard.drawImage(frameCanvas, 0, 0, enlarged.width, enlarged.height);
+    const soft = screen.getContext('2d');
+    soft.imageSmoothingEnabled = true;
+    soft.imageSmoothingQuality = 'low';
+    soft.drawImage(enlarged, 0, 0, screen.width, screen.height);
+  }
+
+  function showNewestFrame() {
+    if (run && run.fresh) {
+      run.fresh = false;
+      frameImage.data.set(run.pixels);
+      frameContext.putImageData(frameImage, 0, 0);
+      paintPicture();
+    }
+    requestAnimationFrame(showNewestFrame);
+  }
+
+  function showMode(mode) {
+    screen.hidden = mode !== GraphicsMode;
+    textScreen.hidden = mode === GraphicsMode;
+    if (mode === GraphicsMode) {
+      textScreen.textContent = '';
+    }
+  }
+
+  function isCtrlBreak(event) {
+    return event.key === 'Cancel' ||
+           (event.ctrlKey && (event.code === 'Pause' || event.code === 'KeyC' ||
+                              event.key === 'c' || event.key === 'C'));
+  }
+
+  function takeKey(event) {
+    if (!run || run.over) {
+      return;
+    }
+    if (isCtrlBreak(event)) {
+      event.preventDefault();
+      run.inputs.push(0);
+    } else if (!ShiftKeys.has(event.key)) {
+      const character = event.key.length === 1 ? event.key.charCodeAt(0) & 0xFF : 0;
+      run.inputs.push(0x0100 | character);
+    }
+  }
+
+  function takeClick(event) {
+    if (run && !run.over && event.target !== again) {
+      run.inputs.push(ClickKeystroke);
+    }
+  }
+
+  function end(thisRun, state, line) {
+    thisRun.over = true;
+    document.body.dataset.state = state;
+    status.textContent = line;
+  }
+
+  function start() {
+    const thisRun = { inputs: [], pixels: null, fresh: false, over: false };
+    run = thisRun;
+    document.body.dataset.state = 'running';
+    delete document.body.dataset.exitCode;
+    status.textContent = '';
+    again.hidden = true;
+    textScreen.textContent = '';
+    showMode(TextMode);
+    DotCloudProgram({
+      parameters: [...new URLSearchParams(window.location.search)],
+      takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
+      discardInput: () => { thisRun.inputs.length = 0; },
+      showFrame(pixels, frame, palette) {
+        thisRun.pixels = pixels;
+        thisRun.fresh = true;
+        if (hook.frame) {
+          hook.frame(frame, palette);
+        }
+      },
+      showMode,
+      write(text) { textScreen.textContent += text; },
+      retrace(due, returned) {
+        if (hook.retrace) {
+          hook.retrace(due, returned);
+        }
+      },
+      ended(exitCode) {
+        document.body.dataset.exitCode = exitCode;
+        const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
+                    exitCode === EndedByKey ? 'by a key' : '';
+        end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
+        again.hidden = false;
+      },
+      refused(line) {
+        document.body.dataset.exitCode = 1;
+        end(thisRun, 'refused', line);
+      },
+    });
+  }
+
+  window.addEventListener('resize', fitPicture);
+  window.addEventListener('keydown', takeKey);
+  window.addEventListener('pointerdown', takeClick);
+  again.addEventListener('click', start);
+  fitPicture();
+  requestAnimationFrame(showNewestFrame);
+  start();
+})();

@@ -1,0 +1,108 @@
+#include "display/web/page_bridge.h"
+
+#include <emscripten.h>
+
+// The JavaScript inside is laid out as JavaScript.
+// clang-format off
+// The page passes its callbacks in the object it creates the program with (Module here).
+
+EM_JS(int, BridgeCountPageParameters, (), { return Module.parameters.length; });
+
+EM_JS(int, BridgeCopyPageParameter, (int index, int part, char* text, int capacity), {
+  const value = Module.parameters[index][part];
+  stringToUTF8(value, text, capacity);
+  return lengthBytesUTF8(value);
+});
+
+EM_JS(int, BridgeTakePageInput, (), { return Module.takeInput(); });
+EM_JS(void, BridgeDiscardPageInput, (), { Module.discardInput(); });
+
+EM_JS(void, BridgeShowPageFrame,
+      (const uint8_t* rgba, const uint8_t* frame, const uint8_t* palette), {
+        Module.showFrame(HEAPU8.subarray(rgba, rgba + 256000),
+                         HEAPU8.subarray(frame, frame + 64000),
+                         HEAPU8.subarray(palette, palette + 768));
+      });
+EM_JS(void, BridgeShowPageMode, (int mode), { Module.showMode(mode); });
+EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
+EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
+      { Module.retrace(due, returned); });
+EM_JS(void, BridgeReportPageEnd, (int exitCode), { Module.ended(exitCode); });
+EM_JS(void, BridgeReportPageRefusal, (const char* line), { Module.refused(UTF8ToString(line)); });
+
+// Hours, minutes, seconds and hundredths in one number, a byte each.
+EM_JS(int, BridgePageTimeOfDay, (), {
+  const now = new Date();
+  return now.getHours() << 24 | now.getMinutes() << 16 | now.getSeconds() << 8 |
+         Math.floor(now.getMilliseconds() / 10);
+});
+
+// The timeout is set from a message task, never from a timeout's own callback: a chain of
+// timeouts, each set by the one before, would be held to at least 4 ms apiece.
+EM_ASYNC_JS(void, BridgeSleepUntilPageTime, (double millis), {
+  await new Promise(wake => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => setTimeout(wake, millis - performance.now());
+    channel.port2.postMessage(0);
+  });
+});
+// A message to itself comes back without the 4 ms floor of nested zero timeouts.
+EM_ASYNC_JS(void, BridgeYieldToPage, (), {
+  await new Promise(wake => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = wake;
+    channel.port2.postMessage(0);
+  });
+});
+EM_ASYNC_JS(void, BridgeSuspendForever, (), { await new Promise(() => {}); });
+// clang-format on
+
+namespace web {
+
+int CountPageParameters() {
+  return BridgeCountPageParameters();
+}
+int CopyPageParameter(int index, int part, char* text, int capacity) {
+  return BridgeCopyPageParameter(index, part, text, capacity);
+}
+int TakePageInput() {
+  return BridgeTakePageInput();
+}
+void DiscardPageInput() {
+  BridgeDiscardPageInput();
+}
+void ShowPageFrame(const uint8_t* rgba, const uint8_t* frame, const uint8_t* palette) {
+  BridgeShowPageFrame(rgba, frame, palette);
+}
+void ShowPageMode(int mode) {
+  BridgeShowPageMode(mode);
+}
+void WritePageConsole(const char* text) {
+  BridgeWritePageConsole(text);
+}
+void ReportPageRetrace(double dueMillis, double returnedMillis) {
+  BridgeReportPageRetrace(dueMillis, returnedMillis);
+}
+void ReportPageEnd(int exitCode) {
+  BridgeReportPageEnd(exitCode);
+}
+void ReportPageRefusal(const char* line) {
+  BridgeReportPageRefusal(line);
+}
+TimeOfDay ReadPageTimeOfDay() {
+  const auto packed = static_cast<uint32_t>(BridgePageTimeOfDay());
+  return TimeOfDay{static_cast<uint8_t>(packed >> 24), static_cast<uint8_t>(packed >> 16),
+                   static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed)};
+}
+void SleepUntilPageTime(double millis) {
+  BridgeSleepUntilPageTime(millis);
+}
+void YieldToPage() {
+  BridgeYieldToPage();
+}
+void SuspendForever() {
+  BridgeSuspendForever();
+  __builtin_unreachable();
+}
+
+}  // namespace web

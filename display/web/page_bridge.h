@@ -1,0 +1,44 @@
+// What the program asks of the page that runs it (page.js). The waits hand control back to the
+// browser: asyncify unwinds the program there and rewinds it when the wait is over.
+#pragma once
+
+#include <cstdint>
+
+#include "display/display.h"
+
+namespace web {
+
+constexpr int PageStringBytes = 256;
+
+int CountPageParameters();
+// Part 0 is the name, 1 the value; returns its length in UTF-8 bytes, which may exceed what
+// fits.
+int CopyPageParameter(int index, int part, char* text, int capacity);
+
+// The next keystroke the page has taken, 0 for a Ctrl-Break, -1 when there is none.
+int TakePageInput();
+// Input typed ahead of a Ctrl-Break is dropped with the keyboard buffer.
+void DiscardPageInput();
+
+// A finished frame: RGBA pixels to show; the frame memory and the palette as 8-bit RGB for a
+// test hook.
+void ShowPageFrame(const uint8_t* rgba, const uint8_t* frame, const uint8_t* palette);
+void ShowPageMode(int mode);
+void WritePageConsole(const char* text);
+// For a test hook: when a retrace was due and when the wait for it returned, in milliseconds
+// of the page's clock.
+void ReportPageRetrace(double dueMillis, double returnedMillis);
+void ReportPageEnd(int exitCode);
+void ReportPageRefusal(const char* line);
+
+// The local time of day by the page's clock.
+TimeOfDay ReadPageTimeOfDay();
+
+// Returns at the given moment of the page's clock, or at once for one already past.
+void SleepUntilPageTime(double millis);
+// Lets the browser run what is waiting (input, painting) and returns as soon as it has.
+void YieldToPage();
+// Never returns.
+[[noreturn]] void SuspendForever();
+
+}  // namespace web

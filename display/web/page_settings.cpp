@@ -1,0 +1,81 @@
+#include "display/web/page_settings.h"
+
+#include "display/host/quoted_value.h"
+#include "display/host/settings.h"
+
+namespace web {
+namespace {
+
+const char* const ParameterNames[] = {"clock", "build", "key-after", "break-after", "unpaced"};
+
+bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::string& error) {
+  const std::string& name = parameter.name;
+  const std::string& value = parameter.value;
+  if (name == "clock") {
+    settings.clock = host::ParseClock(value);
+    if (!settings.clock) {
+      error = "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
+              host::QuoteValue(value);
+    }
+    return settings.clock.has_value();
+  }
+  if (name == "build") {
+    if (value == PageBuild) {
+      return true;
+    }
+    if (value == "dotcloud87") {
+      error =
+          "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; "
+          "the page runs dotcloud";
+    } else {
+      error = std::string("build must be ") + PageBuild + ", not " + host::QuoteValue(value);
+    }
+    return false;
+  }
+  if (name == "key-after" || name == "break-after") {
+    auto& target = name == "key-after" ? settings.keyAfter : settings.breakAfter;
+    target = host::ParseCount(value);
+    if (!target) {
+      error = name + " must be a number of retraces, 0 or more, not " + host::QuoteValue(value);
+    }
+    return target.has_value();
+  }
+  if (value != "0" && value != "1") {
+    error = name + " must be 0 or 1, not " + host::QuoteValue(value);
+    return false;
+  }
+  settings.unpaced = value == "1";
+  return true;
+}
+
+}  // namespace
+
+bool ReadPageSettings(const std::vector<PageParameter>& parameters, PageSettings& settings,
+                      std::string& error) {
+  settings = PageSettings{};
+  std::vector<std::string> seen;
+  for (const PageParameter& parameter : parameters) {
+    bool known = false;
+    for (const char* name : ParameterNames) {
+      known = known || parameter.name == name;
+    }
+    if (!known) {
+      error = "unknown parameter " + host::QuoteValue(parameter.name) +
+              ": the page takes clock, build, key-after, break-after and unpaced";
+      return false;
+    }
+    for (const std::string& earlier : seen) {
+      if (earlier == parameter.name) {
+        error = parameter.name + " is given more than once";
+        return false;
+      }
+    }
+    seen.push_back(parameter.name);
+    if (!ReadParameter(parameter, settings, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace web

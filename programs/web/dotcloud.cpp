@@ -1,0 +1,18 @@
+// The Float48 demo in a web page.
+#include <string>
+
+#include "demo/driver.h"
+#include "display/web/page_controls.h"
+#include "display/web/web_display.h"
+
+int main() {
+  web::PageSettings settings;
+  std::string error;
+  if (!web::ReadPageSettings(web::ReadPageParameters(), settings, error)) {
+    web::RefusePageParameters("dotcloud: " + error);
+  }
+  web::OpenPageDisplay(!settings.unpaced);
+  web::ArmPageControls(settings);
+  RunDotCloud();
+  web::EndPageProgram(0);
+}

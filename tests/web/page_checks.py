@@ -1,0 +1,501 @@
+#!/usr/bin/env python3
+"""Checks of the web page in Debian's Chromium, headless.
+
+    page_checks.py size PAGE_DIR
+    page_checks.py frames PAGE_DIR HOST_DOTCLOUD CLOCK
+    page_checks.py endings|refusals|file-loads-cleanly|static-server|picture|paced PAGE_DIR
+    page_checks.py screenshot PAGE_DIR OUT.png
+
+PAGE_DIR is the built page (index.html and what it loads). Each check prints what it found
+and exits 0 when the page behaves, 1 when it does not.
+"""
+
+import base64
+import functools
+import http.server
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from devtools import Browser  # noqa: E402
+from reference_model import read_png  # noqa: E402
+
+PAGE_BUDGET = 64 * 1024
+FRAME_BYTES = 64000
+RETRACE_MILLIS = 1796 / 125875 * 1000
+CAPTURED_FRAMES = 720
+
+# Runs before the page's own scripts: the page reports to window.dotcloudTestHook. Frames are
+# kept whole only when asked for (keep = Infinity); otherwise the last few, and a count.
+HOOK = """
+window.dotcloudTestHook = {
+  keep: %s, count: 0, frames: [], palettes: [], retraces: [],
+  frame(frame, palette) {
+    this.count++;
+    this.frames.push(frame.slice());
+    this.palettes.push(palette.slice());
+    if (this.frames.length > this.keep) { this.frames.shift(); this.palettes.shift(); }
+  },
+  retrace(due, returned) { this.retraces.push([due, returned]); },
+};
+"""
+
+STATE = """({state: document.body.dataset.state, exitCode: document.body.dataset.exitCode,
+  status: document.getElementById('status').textContent,
+  console: document.getElementById('console').textContent,
+  canvasShown: !document.getElementById('screen').hidden,
+  againShown: !document.getElementById('again').hidden,
+  frames: window.dotcloudTestHook.count})"""
+
+failures = []
+
+
+def check(condition, message):
+    print(("ok: " if condition else "FAIL: ") + message)
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def page_url(page, base=None, **parameters):
+    query = urllib.parse.urlencode(parameters)
+    root = base or "file://" + urllib.parse.quote(os.path.abspath(page))
+    return f"{root}/index.html" + (f"?{query}" if query else "")
+
+
+def open_browser(width=1280, height=960, scale=1, keep=4):
+    browser = Browser(width, height)
+    browser.open_page(HOOK % keep)
+    browser.command("Emulation.setDeviceMetricsOverride",
+                    {"width": width, "height": height, "deviceScaleFactor": scale,
+                     "mobile": False})
+    return browser
+
+
+def state(browser):
+    return browser.evaluate(STATE)
+
+
+def wait_for_end(browser, timeout=60):
+    browser.wait_for("['ended', 'refused'].includes(document.body.dataset.state)", timeout)
+    return state(browser)
+
+
+def wait_for_frames(browser, count, timeout=30):
+    browser.wait_for(f"window.dotcloudTestHook && window.dotcloudTestHook.count >= {count}",
+                     timeout)
+
+
+def read_frames(browser, first, last, batch=10):
+    """The kept frames first..last-1 and their palettes, as bytes."""
+    frames, palettes = [], []
+    for start in range(first, last, batch):
+        end = min(last, start + batch)
+        packed = browser.evaluate(f"""(() => {{
+          const hook = window.dotcloudTestHook, parts = [];
+          for (let i = {start}; i < {end}; i++) {{
+            for (const bytes of [hook.frames[i], hook.palettes[i]]) {{
+              for (let at = 0; at < bytes.length; at += 0x8000) {{
+                parts.push(String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000)));
+              }}
+            }}
+          }}
+          return btoa(parts.join(''));
+        }})()""")
+        data = base64.b64decode(packed)
+        step = FRAME_BYTES + 768
+        for at in range(0, len(data), step):
+            frames.append(data[at:at + FRAME_BYTES])
+            palettes.append(data[at + FRAME_BYTES:at + step])
+    return frames, palettes
+
+
+def press_key(browser, key, code, key_code, text="", modifiers=0):
+    for kind in ("keyDown", "keyUp"):
+        event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                 "nativeVirtualKeyCode": key_code, "modifiers": modifiers}
+        if text and kind == "keyDown":
+            event["text"] = text
+        browser.command("Input.dispatchKeyEvent", event)
+
+
+def click(browser, x, y):
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.command("Input.dispatchMouseEvent",
+                        {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+def tap(browser, x, y):
+    browser.command("Input.dispatchTouchEvent",
+                    {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    browser.command("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def check_size(page):
+    files = sorted(os.listdir(page))
+    total = sum(os.path.getsize(os.path.join(page, name)) for name in files)
+    check("index.html" in files, f"the page folder holds index.html: {files}")
+    check(total <= PAGE_BUDGET, f"the page's {len(files)} files take {total} bytes, at most "
+          f"{PAGE_BUDGET}")
+
+
+def check_frames(page, host_program, clock):
+    with tempfile.TemporaryDirectory() as capture:
+        environment = dict(os.environ, DOTCLOUD_DISPLAY="headless", DOTCLOUD_CLOCK=clock,
+                           DOTCLOUD_KEY_AFTER=str(CAPTURED_FRAMES), DOTCLOUD_CAPTURE=capture)
+        result = subprocess.run([host_program], env=environment, timeout=120)
+        if not check(result.returncode == 0, f"the host program ran, exit code "
+                     f"{result.returncode}"):
+            return
+        names = sorted(name for name in os.listdir(capture) if name.startswith("frame-"))
+        host = [read_png(os.path.join(capture, name)) for name in names]
+    with open_browser(keep="Infinity") as browser:
+        browser.navigate(page_url(page, clock=clock, **{"key-after": CAPTURED_FRAMES},
+                                  unpaced=1))
+        ended = wait_for_end(browser, timeout=120)
+        check(ended["state"] == "ended" and ended["exitCode"] == "0",
+              f"the page ended with exit code 0: {ended}")
+        count = ended["frames"]
+        check(count == len(host) == CAPTURED_FRAMES,
+              f"the page showed {count} frames, the host program captured {len(host)}")
+        frames, palettes = read_frames(browser, 0, min(count, len(host)))
+    for n, (frame, palette) in enumerate(zip(frames, palettes)):
+        host_frame, host_palette = host[n]
+        if frame != host_frame:
+            at = next(i for i in range(FRAME_BYTES) if frame[i] != host_frame[i])
+            check(False, f"frame {n + 1}: first difference at row {at // 320}, column "
+                  f"{at % 320}: page {frame[at]}, host {host_frame[at]}")
+            return
+        if palette != host_palette:
+            check(False, f"frame {n + 1}: the page's palette differs from the capture's")
+            return
+    check(len(frames) > 0 and all(any(frame) for frame in frames[1:]),
+          f"{len(frames)} frames and palettes equal the host's captures byte for byte")
+
+
+ENDINGS = [
+    # name, what the user does, exit code, text on the text screen
+    ("key", lambda b: press_key(b, "a", "KeyA", 65, "a"), "0", ""),
+    ("Escape", lambda b: press_key(b, "Escape", "Escape", 27), "0", ""),
+    ("click", lambda b: click(b, 640, 480), "0", ""),
+    ("tap", lambda b: tap(b, 320, 240), "0", ""),
+    ("Ctrl+C", lambda b: press_key(b, "c", "KeyC", 67, modifiers=2), "255", "^C\r\n"),
+    ("Ctrl+Break", lambda b: press_key(b, "Cancel", "Pause", 3, modifiers=2), "255", "^C\r\n"),
+]
+STATUS = {"0": "dotcloud ended by a key with exit code 0.",
+          "255": "dotcloud ended after a Ctrl-Break with exit code 255."}
+
+
+def check_ending(browser, name, code, console):
+    ended = wait_for_end(browser, timeout=10)
+    check(ended["state"] == "ended" and ended["exitCode"] == code,
+          f"{name}: ended with exit code {code}: {ended['exitCode']}")
+    check(ended["status"] == STATUS[code], f"{name}: says {ended['status']!r}")
+    check(ended["console"] == console, f"{name}: text screen shows {ended['console']!r}")
+    check(not ended["canvasShown"] and ended["againShown"],
+          f"{name}: back on the text screen, offering to start again")
+    check(ended["frames"] % 2 == 0, f"{name}: the last pass ran whole: {ended['frames']} frames")
+    return ended
+
+
+def check_endings(page):
+    with open_browser() as browser:
+        for name, act, code, console in ENDINGS:
+            browser.navigate(page_url(page))
+            wait_for_frames(browser, 10)
+            act(browser)
+            check_ending(browser, name, code, console)
+
+        # The BIOS keeps Shift in its flags, not in the buffer: Shift alone ends nothing.
+        browser.navigate(page_url(page))
+        wait_for_frames(browser, 10)
+        press_key(browser, "Shift", "ShiftLeft", 16)
+        time.sleep(0.3)
+        check(state(browser)["state"] == "running", "Shift alone: still running")
+        press_key(browser, "a", "KeyA", 65, "a")
+        check_ending(browser, "a key after Shift", "0", "")
+
+        # Start again: a fresh run from the button, which a key then ends.
+        frames_before = state(browser)["frames"]
+        again = browser.evaluate("(() => { const r = document.getElementById('again')"
+                                 ".getBoundingClientRect(); return [r.x + r.width / 2,"
+                                 " r.y + r.height / 2]; })()")
+        click(browser, *again)
+        wait_for_frames(browser, frames_before + 10)
+        check(state(browser)["state"] == "running", "Start again: running again")
+        press_key(browser, "a", "KeyA", 65, "a")
+        check_ending(browser, "a key in the second run", "0", "")
+
+        # The test controls of the host programs.
+        browser.navigate(page_url(page, **{"key-after": 0}))
+        ended = check_ending(browser, "key-after=0", "0", "")
+        check(ended["frames"] == 2, f"key-after=0: one pass, {ended['frames']} frames")
+        browser.navigate(page_url(page, **{"break-after": 9}))
+        ended = check_ending(browser, "break-after=9", "255", "^C\r\n")
+        check(ended["frames"] == 10, f"break-after=9: the pass ran out, {ended['frames']} "
+              "frames")
+
+
+REFUSALS = [
+    ({"clock": "25:00:00.00"},
+     'dotcloud: clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not '
+     '"25:00:00.00"'),
+    ({"build": "dotcloud87"},
+     "dotcloud: build=dotcloud87 needs an x87 coprocessor, which a browser does not have; "
+     "the page runs dotcloud"),
+    ({"key-after": "soon"},
+     'dotcloud: key-after must be a number of retraces, 0 or more, not "soon"'),
+    ({"speed": "2"},
+     'dotcloud: unknown parameter "speed": the page takes clock, build, key-after, '
+     'break-after and unpaced'),
+]
+
+
+def check_refusals(page):
+    with open_browser() as browser:
+        for parameters, line in REFUSALS:
+            browser.navigate(page_url(page, **parameters))
+            refused = wait_for_end(browser, timeout=10)
+            time.sleep(0.3)
+            later = state(browser)
+            check(refused["state"] == "refused" and refused["status"] == line,
+                  f"{parameters}: shows {refused['status']!r}")
+            check(later["frames"] == 0 and not later["canvasShown"] and not later["againShown"],
+                  f"{parameters}: nothing runs: {later['frames']} frames")
+        browser.navigate(page_url(page, build="dotcloud", **{"key-after": 4}))
+        ended = wait_for_end(browser, timeout=10)
+        check(ended["exitCode"] == "0" and ended["frames"] == 4, f"build=dotcloud runs: {ended}")
+
+
+def problems_reported(events):
+    """Console errors and warnings, exceptions and failed loads among the events."""
+    problems = []
+    for event in events:
+        method, params = event["method"], event.get("params", {})
+        if method == "Runtime.consoleAPICalled" and params["type"] in ("error", "warning",
+                                                                       "assert"):
+            problems.append(f"console {params['type']}: {params['args']}")
+        elif method == "Runtime.exceptionThrown":
+            problems.append(f"exception: {params['exceptionDetails']}")
+        elif method == "Log.entryAdded" and params["entry"]["level"] in ("error", "warning"):
+            problems.append(f"log: {params['entry']['text']}")
+        elif method == "Network.loadingFailed":
+            problems.append(f"failed load: {params}")
+    return problems
+
+
+def requests_made(events):
+    return [e["params"]["request"]["url"] for e in events
+            if e["method"] == "Network.requestWillBeSent"]
+
+
+def check_clean_run(browser, url, origin):
+    browser.drain_events()
+    browser.navigate(url)
+    wait_for_frames(browser, 35)
+    check(state(browser)["state"] == "running", f"{url}: running")
+    press_key(browser, "a", "KeyA", 65, "a")
+    ended = wait_for_end(browser, timeout=10)
+    check(ended["exitCode"] == "0", f"{url}: a key ended it with exit code 0")
+    events = browser.drain_events()
+    problems = problems_reported(events)
+    check(not problems, f"{url}: no console error or warning, no failed load: {problems}")
+    requests = requests_made(events)
+    strays = [r for r in requests if not r.startswith(origin) and not r.startswith("data:")]
+    check(requests and not strays, f"{url}: {len(requests)} requests, all to the page's own "
+          f"folder: strays {strays}")
+
+
+def check_file_loads_cleanly(page):
+    with open_browser() as browser:
+        folder = "file://" + urllib.parse.quote(os.path.abspath(page)) + "/"
+        check_clean_run(browser, page_url(page), folder)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def check_static_server(page):
+    handler = functools.partial(QuietHandler, directory=os.path.abspath(page))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        origin = f"http://127.0.0.1:{server.server_address[1]}"
+        with open_browser() as browser:
+            check_clean_run(browser, page_url(page, base=origin), origin + "/")
+    finally:
+        server.shutdown()
+
+
+PICTURE = """(() => {
+  const screen = document.getElementById('screen'), hook = window.dotcloudTestHook;
+  const w = screen.width, h = screen.height;
+  const pixels = screen.getContext('2d').getImageData(0, 0, w, h).data;
+  const samples = new Uint8Array(320 * 200 * 3);
+  for (let y = 0; y < 200; y++) {
+    for (let x = 0; x < 320; x++) {
+      const at = (Math.floor((y + 0.5) * h / 200) * w + Math.floor((x + 0.5) * w / 320)) * 4;
+      samples.set(pixels.subarray(at, at + 3), (y * 320 + x) * 3);
+    }
+  }
+  const rect = screen.getBoundingClientRect();
+  return {width: w, height: h, left: rect.left, top: rect.top, cssWidth: rect.width,
+          cssHeight: rect.height, kept: hook.frames.length,
+          samples: btoa(String.fromCharCode.apply(null, samples.subarray(0, 0x10000))) + '|' +
+                   btoa(String.fromCharCode.apply(null, samples.subarray(0x10000, 0x20000))) +
+                   '|' + btoa(String.fromCharCode.apply(null, samples.subarray(0x20000)))};
+})()"""
+
+
+def shown_frame_age(picture, frames, palettes):
+    """How many frames older than the newest kept one the sampled picture is, or None."""
+    samples = b"".join(base64.b64decode(part) for part in picture["samples"].split("|"))
+    for age, (frame, palette) in enumerate(zip(reversed(frames), reversed(palettes))):
+        if b"".join(palette[i * 3:i * 3 + 3] for i in frame) == samples:
+            return age
+    return None
+
+
+NEXT_BROWSER_FRAMES = """new Promise(done => requestAnimationFrame(() =>
+  requestAnimationFrame(() => requestAnimationFrame(done))))"""
+
+
+def check_picture(page):
+    # Viewports of either shape and a high-density screen.
+    for width, height, scale in ((1280, 960, 1), (1000, 700, 2), (900, 1200, 1)):
+        name = f"{width}x{height} at {scale}x"
+        with open_browser(width, height, scale, keep=8) as browser:
+            browser.navigate(page_url(page, clock="12:34:56.78", **{"key-after": 120}))
+            wait_for_frames(browser, 30)
+            running = browser.evaluate(PICTURE)
+            running_age = shown_frame_age(running, *read_frames(browser, 0, running["kept"]))
+            wait_for_end(browser)
+            browser.evaluate(NEXT_BROWSER_FRAMES)
+            final = browser.evaluate(PICTURE)
+            final_age = shown_frame_age(final, *read_frames(browser, 0, final["kept"]))
+        w, h = running["width"], running["height"]
+        device_width, device_height = width * scale, height * scale
+        check(w * 3 == h * 4, f"{name}: the picture is 4:3: {w}x{h} device pixels")
+        check(w <= device_width and h <= device_height and
+              (device_width - w < 4 or device_height - h < 3),
+              f"{name}: as large as the viewport allows: {w}x{h} in "
+              f"{device_width}x{device_height}")
+        check(abs(running["left"] * 2 + running["cssWidth"] - width) <= 1 and
+              abs(running["top"] * 2 + running["cssHeight"] - height) <= 1,
+              f"{name}: centred at {running['left']},{running['top']}")
+        # Every pixel's centre shows its frame's colour through the palette, at its place.
+        check(running_age is not None,
+              f"{name}: while running, the picture is one of the last frames (newest but "
+              f"{running_age})")
+        check(final_age == 0, f"{name}: once the frames stop, the picture is the last one "
+              f"(newest but {final_age})")
+
+
+def measure_pacing(page):
+    """One paced run with a held second; the list of what it got wrong."""
+    wrong = []
+
+    def expect(condition, message):
+        print(("ok: " if condition else "not so: ") + message)
+        if not condition:
+            wrong.append(message)
+        return condition
+
+    with open_browser() as browser:
+        browser.navigate(page_url(page))
+        wait_for_frames(browser, 1)
+        time.sleep(3)
+        # The page's thread held for a second, as a hidden tab's timers are held back.
+        browser.evaluate("(() => { const t = performance.now(); "
+                         "while (performance.now() - t < 1000) {} })()")
+        time.sleep(1.5)
+        retraces = browser.evaluate("window.dotcloudTestHook.retraces")
+        press_key(browser, "a", "KeyA", 65, "a")
+        wait_for_end(browser, timeout=10)
+    first_due = retraces[0][0]
+    numbers = [(due - first_due) / RETRACE_MILLIS for due, _ in retraces]
+    expect(all(abs(n - round(n)) < 1e-3 for n in numbers),
+           f"{len(retraces)} retraces, every one due on one 70.086 Hz grid of absolute "
+           "deadlines")
+    numbers = [round(n) for n in numbers]
+    steps = [b - a for a, b in zip(numbers, numbers[1:])]
+    expect(all(step >= 1 for step in steps), "no retrace waited for twice")
+    gap = max(range(len(steps)), key=lambda i: steps[i])
+    expect(steps[gap] >= 50, f"the held second skipped {steps[gap]} retraces")
+    # The wait under way when the hold began returns when it ends: it belongs to neither side.
+    before, after = retraces[:gap], retraces[gap + 1:]
+    before_steps, after_steps = steps[:gap - 1], steps[gap + 1:]
+    expect(sum(1 for s in before_steps if s == 1) >= 0.9 * len(before_steps),
+           f"before the hold, {before_steps.count(1)} of {len(before_steps)} retraces follow "
+           "the one before")
+    # The schedule keeps up with the clock: as many retraces came due as time went by.
+    span = (before[-1][1] - before[0][1]) / 1000
+    due_span = (before[-1][0] - before[0][0]) / 1000
+    expect(abs(span - due_span) < 2 * RETRACE_MILLIS / 1000,
+           f"{numbers[gap] - numbers[0]} retraces came due in {due_span:.3f} s of retraces, "
+           f"{span:.3f} s by the clock")
+    lateness = sorted(returned - due for due, returned in before)
+    median = statistics.median(lateness)
+    expect(lateness[0] >= 0 and median < RETRACE_MILLIS / 3,
+           f"no wait returns before its retrace is due, and half within {median:.2f} ms of it "
+           f"(90% within {lateness[int(len(lateness) * 0.9)]:.2f} ms)")
+    # Catching up would return the skipped waits at once; the first 100 ms after the hold
+    # hold no more retraces than their share.
+    resumed = after[0][1]
+    early = sum(1 for _, returned in after if returned - resumed < 100)
+    expect(len(after) > 50 and early <= 100 / RETRACE_MILLIS + 2,
+           f"after the hold no burst of catching up: {early} retraces in its first 100 ms")
+    expect(after_steps[:10].count(1) >= 9, f"and the pace goes on: steps {after_steps[:10]}")
+    return wrong
+
+
+def check_paced(page):
+    # Timing on a busy machine: a second run decides when the first falls short.
+    for attempt in (1, 2):
+        wrong = measure_pacing(page)
+        if not wrong:
+            break
+        print(f"run {attempt} fell short: {wrong}")
+    check(not wrong, f"a paced run kept the schedule: {wrong or 'all of it'}")
+
+
+def take_screenshot(page, out):
+    with open_browser(960, 720) as browser:
+        browser.navigate(page_url(page, clock="12:34:56.78"))
+        wait_for_frames(browser, 140)
+        shot = browser.command("Page.captureScreenshot", {"format": "png"})
+    with open(out, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
+    print(f"wrote {out}")
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    command, page, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
+    commands = {"size": check_size, "frames": check_frames, "endings": check_endings,
+                "refusals": check_refusals, "file-loads-cleanly": check_file_loads_cleanly,
+                "static-server": check_static_server, "picture": check_picture,
+                "paced": check_paced, "screenshot": take_screenshot}
+    if command not in commands:
+        print(__doc__, file=sys.stderr)
+        return 2
+    commands[command](page, *rest)
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

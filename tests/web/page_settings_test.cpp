@@ -1,0 +1,107 @@
+#include "display/web/page_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace web {
+namespace {
+
+TEST(PageSettingsTest, NoParametersMeanThePacedDemoOnTheLocalClock) {
+  PageSettings settings;
+  settings.unpaced = true;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({}, settings, error));
+  EXPECT_FALSE(settings.clock);
+  EXPECT_FALSE(settings.keyAfter);
+  EXPECT_FALSE(settings.breakAfter);
+  EXPECT_FALSE(settings.unpaced);
+}
+
+TEST(PageSettingsTest, ReadsEveryParameter) {
+  PageSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({{"clock", "23:59:59.99"},
+                                {"build", "dotcloud"},
+                                {"key-after", "720"},
+                                {"break-after", "0"},
+                                {"unpaced", "1"}},
+                               settings, error))
+      << error;
+  ASSERT_TRUE(settings.clock);
+  EXPECT_EQ(settings.clock->hours, 23);
+  EXPECT_EQ(settings.clock->minutes, 59);
+  EXPECT_EQ(settings.clock->seconds, 59);
+  EXPECT_EQ(settings.clock->hundredths, 99);
+  EXPECT_EQ(settings.keyAfter, 720u);
+  EXPECT_EQ(settings.breakAfter, 0u);
+  EXPECT_TRUE(settings.unpaced);
+}
+
+TEST(PageSettingsTest, UnpacedZeroKeepsThePace) {
+  PageSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({{"unpaced", "0"}}, settings, error));
+  EXPECT_FALSE(settings.unpaced);
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<PageParameter> parameters;
+  std::string line;
+};
+
+class PageSettingsRefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(PageSettingsRefusalTest, SaysWhatIsWrongInOneLine) {
+  PageSettings settings;
+  std::string error;
+  EXPECT_FALSE(ReadPageSettings(GetParam().parameters, settings, error));
+  EXPECT_EQ(error, GetParam().line);
+}
+
+const char* const ClockFormat = "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, PageSettingsRefusalTest,
+    testing::Values(
+        Refusal{"ClockHour24",
+                {{"clock", "24:00:00.00"}},
+                std::string(ClockFormat) + "not \"24:00:00.00\""},
+        Refusal{"ClockWithoutHundredths",
+                {{"clock", "12:34:56"}},
+                std::string(ClockFormat) + "not \"12:34:56\""},
+        Refusal{"ClockEmpty", {{"clock", ""}}, std::string(ClockFormat) + "not \"\""},
+        Refusal{"KeyAfterNegative",
+                {{"key-after", "-1"}},
+                "key-after must be a number of retraces, 0 or more, not \"-1\""},
+        Refusal{"KeyAfterTrailingSpace",
+                {{"key-after", "7 "}},
+                "key-after must be a number of retraces, 0 or more, not \"7 \""},
+        Refusal{"BreakAfterExponent",
+                {{"break-after", "1e3"}},
+                "break-after must be a number of retraces, 0 or more, not \"1e3\""},
+        Refusal{"UnpacedWord", {{"unpaced", "yes"}}, "unpaced must be 0 or 1, not \"yes\""},
+        Refusal{"UnpacedEmpty", {{"unpaced", ""}}, "unpaced must be 0 or 1, not \"\""},
+        Refusal{"BuildX87",
+                {{"build", "dotcloud87"}},
+                "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; the "
+                "page runs dotcloud"},
+        Refusal{
+            "BuildUpperCase", {{"build", "DOTCLOUD"}}, "build must be dotcloud, not \"DOTCLOUD\""},
+        Refusal{"UnknownName",
+                {{"clok", "12:34:56.78"}},
+                "unknown parameter \"clok\": the page takes clock, build, key-after, "
+                "break-after and unpaced"},
+        Refusal{"ClockTwice",
+                {{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
+                "clock is given more than once"},
+        // The first fault is the one reported, in the order of the address.
+        Refusal{"FirstFaultInOrder",
+                {{"unpaced", "2"}, {"clock", "x"}},
+                "unpaced must be 0 or 1, not \"2\""}),
+    [](const testing::TestParamInfo<Refusal>& refusal) { return std::string(refusal.param.name); });
+
+}  // namespace
+}  // namespace web
