@@ -8,6 +8,7 @@ set -euo pipefail
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 build+=(libncurses-dev) # the terminfo database's library, for what the terminal can do
 build+=(zip)            # the DOS release, made by every build
+build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
