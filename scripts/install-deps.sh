@@ -6,12 +6,13 @@ set -euo pipefail
 
 # One line a need, so that a new need is a new line.
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
-build+=(libncurses-dev) # the terminfo database's library, for what the terminal can do
+build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zlib, for kitty pictures
 build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
+test+=(xterm kitty mlterm rxvt-unicode screen x11-xserver-utils) # the terminal emulator checks
 test+=(dosbox)                                      # the DOS programs
 test+=(xterm)                                       # the terminal screenshot
 test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks

@@ -33,6 +33,9 @@ Rgb HalfAt(const std::vector<Cell>& cells, int scale, int column, int half) {
 // moves, the colours of one depth, and the characters of one character set. Anything else is a
 // failure, as is drawing outside the screen: a colour of another depth, a bright background
 // at 16 colours, a half block in ASCII.
+// The terminal's own colours, which the picture never asks for but may go back to.
+constexpr Ink DefaultInk = 0xFFFFFFFF;
+
 class Terminal {
  public:
   Terminal(int columns, int rows, CellStyle style = {})
@@ -51,6 +54,7 @@ class Terminal {
 
   testing::AssertionResult Apply(const std::string& bytes) {
     written_ = 0;
+    writtenAt_.assign(glyphs_.size(), 0);
     size_t at = 0;
     while (at < bytes.size()) {
       if (bytes[at] == '\x1b') {
@@ -109,6 +113,7 @@ class Terminal {
       glyphs_[static_cast<size_t>(row_) * columns_ + column_] = {glyph, foreground_, background_};
       ++column_;
       ++written_;
+      writtenAt_[static_cast<size_t>(row_) * columns_ + column_ - 1] = 1;
       at += length;
     }
     return testing::AssertionSuccess();
@@ -130,6 +135,20 @@ class Terminal {
   }
 
   int Written() const { return written_; }
+  // Whether the last Apply drew the cell, and whether it is a space in the terminal's own
+  // colours.
+  bool WrittenAt(int column, int row) const {
+    return writtenAt_[static_cast<size_t>(row) * columns_ + column] != 0;
+  }
+  bool DefaultSpaceAt(int column, int row) const {
+    const Glyph& g = glyphs_[static_cast<size_t>(row) * columns_ + column];
+    // In monochrome the terminal's own background is what the picture calls dark.
+    const Ink own = style_.depth == ColourDepth::Monochrome ? 0 : DefaultInk;
+    return g.character == ' ' && g.background == own;
+  }
+  bool GlyphAt(int column, int row) const {
+    return glyphs_[static_cast<size_t>(row) * columns_ + column].character != ' ';
+  }
 
  private:
   struct Glyph {
@@ -139,6 +158,10 @@ class Terminal {
   };
 
   bool SetColours(const std::vector<int>& numbers) {
+    if (numbers == std::vector<int>{0} && style_.depth != ColourDepth::Monochrome) {
+      foreground_ = background_ = DefaultInk;
+      return true;
+    }
     switch (style_.depth) {
       case ColourDepth::Direct:
       case ColourDepth::Colours256:
@@ -214,6 +237,7 @@ class Terminal {
   Ink foreground_ = 0xFFFFFF;
   Ink background_ = 0;
   int written_ = 0;
+  std::vector<uint8_t> writtenAt_;
 };
 
 TEST(ColoursOf, WidensEachSixBitComponentSoThatTheTopIsFull) {
@@ -333,8 +357,9 @@ bool SeenAsWanted(Ink seen, Ink wanted, ColourDepth depth) {
 
 // Random frames of dots through random layouts in every style: after every update the terminal
 // shows the wanted cells, whatever it was left with before, in the style's colours and
-// characters alone; and what was drawn is the changed cells and the cells around them.
-TEST(CellScreen, DrawsTheChangedCellsAndTheirNeighbours) {
+// characters alone; the changed cells and the cells around them are drawn, and after a glyph,
+// which a font may draw a pixel past its cell, everything up to the next space.
+TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
   std::mt19937 random(12345);
   const Colours colours = GreyColours();
   const struct { int columns, rows; } terminals[] = {{320, 100}, {331, 107}, {200, 60}, {80, 24}};
@@ -356,29 +381,42 @@ TEST(CellScreen, DrawsTheChangedCellsAndTheirNeighbours) {
               static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 64);
         }
         MapFrame(frame.data(), colours, layout.scale, style, cells);
-        size_t expectedWritten = cells.size();
-        if (!previous.empty()) {
-          expectedWritten = 0;
-          for (int row = 0; row < layout.rows; ++row) {
-            for (int column = 0; column < layout.columns; ++column) {
-              bool near = false;
-              for (int r = std::max(0, row - 1); r <= std::min(layout.rows - 1, row + 1); ++r) {
-                for (int c = std::max(0, column - 1); c <= std::min(layout.columns - 1, column + 1);
-                     ++c) {
-                  const size_t i = static_cast<size_t>(r) * layout.columns + c;
-                  near = near || !(cells[i] == previous[i]);
-                }
-              }
-              expectedWritten += near ? 1 : 0;
-            }
-          }
-        }
         std::string out;
         screen.Update(cells, out);
         terminal.Disturb(random);
         ASSERT_TRUE(terminal.Apply(out)) << where << " step " << step;
-        EXPECT_EQ(static_cast<size_t>(terminal.Written()), expectedWritten)
-            << where << " step " << step;
+        for (int row = 0; row < layout.rows; ++row) {
+          const int y = layout.top + row;
+          for (int column = 0; column < layout.columns; ++column) {
+            const int x = layout.left + column;
+            // Each changed cell and the cells around it are drawn.
+            bool near = previous.empty();
+            for (int r = std::max(0, row - 1); !near && r <= std::min(layout.rows - 1, row + 1);
+                 ++r) {
+              for (int c = std::max(0, column - 1); c <= std::min(layout.columns - 1, column + 1);
+                   ++c) {
+                const size_t i = static_cast<size_t>(r) * layout.columns + c;
+                near = near || !(cells[i] == previous[i]);
+              }
+            }
+            ASSERT_TRUE(!near || terminal.WrittenAt(x, y))
+                << where << " step " << step << ": cell " << column << "," << row
+                << " changed or is next to a change, and was not drawn";
+            // After a glyph drawn, the drawing goes on until a space: within the picture, or
+            // past it in the terminal's own colours.
+            if (terminal.WrittenAt(x, y) && terminal.GlyphAt(x, y)) {
+              if (column + 1 < layout.columns) {
+                ASSERT_TRUE(terminal.WrittenAt(x + 1, y))
+                    << where << " step " << step << ": nothing drawn after the glyph at " << column
+                    << "," << row;
+              } else if (layout.left > 0) {
+                ASSERT_TRUE(terminal.WrittenAt(x + 1, y) && terminal.DefaultSpaceAt(x + 1, y))
+                    << where << " step " << step << ": the cell past the picture's row " << row
+                    << " is not drawn as a plain space";
+              }
+            }
+          }
+        }
         for (int row = 0; row < layout.rows; ++row) {
           for (int column = 0; column < layout.columns; ++column) {
             const Cell& wanted = cells[static_cast<size_t>(row) * layout.columns + column];

@@ -68,7 +68,8 @@ struct Pen {
   }
 };
 
-void AppendCell(const Cell& cell, const CellStyle& style, Pen& pen, std::string& out) {
+// True when it drew a glyph, which may reach past its cell; a space never does.
+bool AppendCell(const Cell& cell, const CellStyle& style, Pen& pen, std::string& out) {
   const ColourDepth depth = style.depth;
   if (cell.upper == cell.lower) {
     // A space rather than a full block in the foreground colour: where a font leaves a gap
@@ -76,11 +77,11 @@ void AppendCell(const Cell& cell, const CellStyle& style, Pen& pen, std::string&
     if (BackgroundShows(cell.upper, depth) || style.charset == Charset::Ascii) {
       pen.Use(std::nullopt, BackgroundInk(cell.upper, depth), out);
       out += ' ';
-    } else {
-      pen.Use(cell.upper, BackgroundInk(cell.upper, depth), out);
-      out += FullBlock;
+      return false;
     }
-    return;
+    pen.Use(cell.upper, BackgroundInk(cell.upper, depth), out);
+    out += FullBlock;
+    return true;
   }
   // Of the two half blocks, one whose background half the terminal can show exactly, then
   // the one needing the fewer colour changes: most cells of a dot cloud are black, and a dot
@@ -99,6 +100,7 @@ void AppendCell(const Cell& cell, const CellStyle& style, Pen& pen, std::string&
     pen.Use(cell.upper, upperBackground, out);
     out += UpperHalf;
   }
+  return true;
 }
 
 }  // namespace
@@ -170,29 +172,41 @@ void CellScreen::Update(const std::vector<Cell>& wanted, std::string& out) {
   // Where the cursor is after this update's last cell, once it has placed one.
   int cursorRow = -1;
   int cursorColumn = -1;
+  const auto moveTo = [&](int screenRow, int screenColumn) {
+    if (screenRow != cursorRow || screenColumn < cursorColumn) {
+      out += "\x1b[";
+      AppendNumber(screenRow + 1, out);
+      out += ';';
+      AppendNumber(screenColumn + 1, out);
+      out += 'H';
+    } else if (screenColumn > cursorColumn) {
+      out += "\x1b[";
+      AppendNumber(screenColumn - cursorColumn, out);
+      out += 'C';
+    }
+    cursorRow = screenRow;
+    cursorColumn = screenColumn + 1;
+  };
   for (int row = 0; row < rows; ++row) {
+    // A glyph drawn again may reach into the cell after it as before, over what that cell
+    // drew since; so drawing goes on to the right until a cell that is a space, as it would in
+    // a redraw of the whole line.
+    bool reaching = false;
     for (int column = 0; column < columns; ++column) {
       const size_t index = static_cast<size_t>(row) * columns + column;
-      if (redraw_[index] == 0) {
+      if (redraw_[index] == 0 && !reaching) {
         continue;
       }
-      const int screenRow = layout_.top + row;
-      const int screenColumn = layout_.left + column;
-      if (screenRow != cursorRow || screenColumn < cursorColumn) {
-        out += "\x1b[";
-        AppendNumber(screenRow + 1, out);
-        out += ';';
-        AppendNumber(screenColumn + 1, out);
-        out += 'H';
-      } else if (screenColumn > cursorColumn) {
-        out += "\x1b[";
-        AppendNumber(screenColumn - cursorColumn, out);
-        out += 'C';
-      }
-      AppendCell(wanted[index], style_, pen, out);
+      moveTo(layout_.top + row, layout_.left + column);
+      reaching = AppendCell(wanted[index], style_, pen, out);
       shown_[index] = wanted[index];
-      cursorRow = screenRow;
-      cursorColumn = screenColumn + 1;
+    }
+    // Past the picture's last column, the terminal's own background; a centred picture has
+    // a column there whenever it has one on its left.
+    if (reaching && layout_.left > 0) {
+      moveTo(layout_.top + row, layout_.left + columns);
+      out += "\x1b[0m ";
+      pen = Pen{style_.depth, std::nullopt, std::nullopt};
     }
   }
   known_ = true;

@@ -29,6 +29,8 @@ struct Taken {
   termios original{};
   volatile std::sig_atomic_t modes = 0;
   volatile std::sig_atomic_t screen = 0;
+  const char* erase = nullptr;
+  size_t eraseSize = 0;
 };
 Taken taken;
 
@@ -95,6 +97,13 @@ void RecordTerminal(int outputFd, const termios& original) {
 
 void ForgetTerminal() {
   taken.outputFd = -1;
+  taken.erase = nullptr;
+  taken.eraseSize = 0;
+}
+
+void RecordGraphicsErase(const char* erase, size_t size) {
+  taken.erase = erase;
+  taken.eraseSize = size;
 }
 
 void TakeModes(const termios& modes) {
@@ -112,6 +121,9 @@ void TakeScreen() {
 void GiveBackScreen() {
   if (taken.screen != 0) {
     tcflush(taken.outputFd, TCOFLUSH);
+    if (taken.erase != nullptr) {
+      WriteBounded(taken.outputFd, taken.erase, taken.eraseSize);
+    }
     WriteBounded(taken.outputFd, LeaveScreen, sizeof LeaveScreen - 1);
     taken.screen = 0;
   }

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -19,6 +20,10 @@ termios RawModes(const termios& original);
 // Records what giving back needs, before anything is taken.
 void RecordTerminal(int outputFd, const termios& original);
 void ForgetTerminal();
+
+// What erases a picture the terminal keeps apart from its cells, written whenever the screen
+// is given back; the text must stay in place until ForgetTerminal.
+void RecordGraphicsErase(const char* erase, size_t size);
 
 void TakeModes(const termios& modes);
 void TakeScreen();

@@ -16,6 +16,7 @@
 #include "display/host/presenters/retrace_schedule.h"
 #include "display/host/presenters/terminal_capabilities.h"
 #include "display/host/presenters/terminal_cells.h"
+#include "display/host/presenters/terminal_graphics.h"
 #include "display/host/presenters/terminal_layout.h"
 #include "display/host/presenters/terminal_modes.h"
 #include "display/host/presenters/terminal_signals.h"
@@ -39,7 +40,10 @@ class TerminalPresenter final : public Presenter {
     capabilities_ = DetectCapabilities([](const char* variable) { return std::getenv(variable); },
                                        ReadTerminfo(std::getenv("TERM")), choice);
     style_ = {capabilities_.depth, capabilities_.charset};
+    graphics_.emplace(capabilities_.graphics);
     RecordTerminal(outputFd_, original);
+    const std::string& erase = GraphicsErase(capabilities_.graphics);
+    RecordGraphicsErase(erase.data(), erase.size());
     output_.Attach(outputFd_);
     signals_.Install();
     raw_ = RawModes(original);
@@ -136,7 +140,7 @@ class TerminalPresenter final : public Presenter {
  private:
   void ShowScreen() {
     TakeScreen();
-    size_ = {};
+    pixels_ = {};
   }
 
   // Stopping and continuing touch the screen and the cell grid, so the signal handlers leave
@@ -176,21 +180,34 @@ class TerminalPresenter final : public Presenter {
       return;
     }
     std::string& pending = output_.Queue();
-    const TerminalSize size = CurrentSize(outputFd_);
-    if (size != size_) {
-      size_ = size;
-      layout_ = FitPicture(size.columns, size.rows);
+    const TerminalPixels pixels = CurrentPixels(outputFd_);
+    if (pixels != pixels_) {
+      pixels_ = pixels;
+      const TerminalSize size{pixels.columns, pixels.rows};
       pending = ClearScreen;
+      graphics_->Withdraw(pending);
+      picture_.reset();
+      if (capabilities_.graphics != Graphics::None) {
+        picture_ = FitPixels(pixels);
+      }
+      layout_.reset();
+      if (picture_) {
+        graphics_->Forget(*picture_);
+      } else {
+        layout_ = FitPicture(size.columns, size.rows);
+      }
       // Said on the way out only if it was still so then.
-      tooSmall_ = !layout_;
+      tooSmall_ = !picture_ && !layout_;
       if (layout_) {
         screen_.Forget(*layout_, style_);
-      } else {
+      } else if (tooSmall_) {
         small_ = size;
         pending += TooSmallNote(size);
       }
     }
-    if (layout_) {
+    if (picture_) {
+      graphics_->Update(machine.frame.data(), ColoursOf(machine.dac), pending);
+    } else if (layout_) {
       MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, style_, cells_);
       screen_.Update(cells_, pending);
     }
@@ -209,7 +226,9 @@ class TerminalPresenter final : public Presenter {
   TerminalSignals signals_;
   QueuedOutput output_;
 
-  TerminalSize size_;
+  TerminalPixels pixels_;
+  std::optional<PictureLayout> picture_;
+  std::optional<GraphicsScreen> graphics_;
   std::optional<CellLayout> layout_;
   CellScreen screen_;
   std::vector<Cell> cells_;

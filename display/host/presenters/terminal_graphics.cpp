@@ -1,0 +1,297 @@
+#include "display/host/presenters/terminal_graphics.h"
+
+#include <sys/ioctl.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+namespace host {
+namespace {
+
+// The one image this program shows in kitty.
+const std::string KittyImage = "i=4013";
+// Base64 payload per escape sequence, as the protocol asks.
+constexpr size_t KittyChunk = 4096;
+
+// Sixel colours are given in percent.
+int Percent(int component) {
+  return (component * 100 + 127) / 255;
+}
+
+void AppendNumber(int value, std::string& out) {
+  out += std::to_string(value);
+}
+
+void AppendCursorTo(int row, int column, std::string& out) {
+  out += "\x1b[";
+  AppendNumber(row + 1, out);
+  out += ';';
+  AppendNumber(column + 1, out);
+  out += 'H';
+}
+
+void AppendBase64(const uint8_t* data, size_t size, std::string& out) {
+  static constexpr char Digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  size_t at = 0;
+  for (; at + 3 <= size; at += 3) {
+    const uint32_t bits = uint32_t{data[at]} << 16 | uint32_t{data[at + 1]} << 8 | data[at + 2];
+    out += Digits[bits >> 18 & 63];
+    out += Digits[bits >> 12 & 63];
+    out += Digits[bits >> 6 & 63];
+    out += Digits[bits & 63];
+  }
+  if (at < size) {
+    const uint32_t bits =
+        uint32_t{data[at]} << 16 | (at + 1 < size ? uint32_t{data[at + 1]} << 8 : 0);
+    out += Digits[bits >> 18 & 63];
+    out += Digits[bits >> 12 & 63];
+    out += at + 1 < size ? Digits[bits >> 6 & 63] : '=';
+    out += '=';
+  }
+}
+
+// One kitty command with a payload, in chunks; keys go on the first chunk only.
+void AppendKittyCommand(const std::string& keys, const std::string& payload, std::string& out) {
+  size_t at = 0;
+  do {
+    const size_t size = std::min(KittyChunk, payload.size() - at);
+    const bool more = at + size < payload.size();
+    out += "\x1b_G";
+    if (at == 0) {
+      out += keys;
+      out += ',';
+    }
+    out += more ? "m=1;" : "m=0;";
+    out.append(payload, at, size);
+    out += "\x1b\\";
+    at += size;
+  } while (at < payload.size());
+}
+
+// Uppercase I: the image's data goes too, not just its placement.
+std::string KittyDelete() {
+  return "\x1b_Ga=d,d=I," + KittyImage + ",q=2\x1b\\";
+}
+
+}  // namespace
+
+TerminalPixels CurrentPixels(int outputFd) {
+  const TerminalSize cells = CurrentSize(outputFd);
+  winsize size{};
+  if (ioctl(outputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {cells.columns, cells.rows, 0, 0};
+  }
+  return {cells.columns, cells.rows, size.ws_xpixel, size.ws_ypixel};
+}
+
+std::optional<PictureLayout> FitPixels(const TerminalPixels& terminal) {
+  if (terminal.width <= 0 || terminal.height <= 0 || terminal.columns <= 0 || terminal.rows <= 1) {
+    return PictureLayout{1, 0, 0};
+  }
+  const int cellWidth = terminal.width / terminal.columns;
+  const int cellHeight = terminal.height / terminal.rows;
+  if (cellWidth <= 0 || cellHeight <= 0) {
+    return PictureLayout{1, 0, 0};
+  }
+  const int usableHeight = (terminal.rows - 1) * cellHeight;
+  const int scale = std::min(terminal.columns * cellWidth / FrameWidth, usableHeight / FrameHeight);
+  if (scale < 1) {
+    return std::nullopt;
+  }
+  const int columns = (FrameWidth * scale + cellWidth - 1) / cellWidth;
+  const int rows = (FrameHeight * scale + cellHeight - 1) / cellHeight;
+  return PictureLayout{scale, (terminal.columns - columns) / 2,
+                       std::max(0, (terminal.rows - 1 - rows) / 2)};
+}
+
+void GraphicsScreen::Forget(const PictureLayout& layout) {
+  layout_ = layout;
+  known_ = false;
+  shown_.assign(FrameBytes, 0);
+}
+
+void GraphicsScreen::Withdraw(std::string& out) {
+  if (protocol_ == Graphics::Kitty && known_) {
+    out += KittyDelete();
+  }
+  known_ = false;
+}
+
+void GraphicsScreen::Update(const uint8_t* frame, const Colours& colours, std::string& out) {
+  if (protocol_ == Graphics::Kitty) {
+    UpdateKitty(frame, colours, out);
+  } else {
+    UpdateSixel(frame, colours, out);
+  }
+}
+
+// Every picture whole, compressed, under the same image and placement, which kitty replaces
+// in place: the black around the dots compresses to next to nothing. Kitty can also be sent
+// just a changed rectangle (as an edit of the image's frame), but kitty 0.26 shows such edits
+// at once yet keeps them wrongly placed, so a repaint of the window brings up a garbled
+// picture.
+void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out) {
+  bool changed = !known_;
+  for (int i = 0; i < FrameBytes; ++i) {
+    const Rgb colour = colours[frame[i]];
+    changed = changed || shown_[static_cast<size_t>(i)] != colour;
+    shown_[static_cast<size_t>(i)] = colour;
+  }
+  if (!changed) {
+    return;
+  }
+  const int scale = layout_.scale;
+  const int width = FrameWidth * scale;
+  const int height = FrameHeight * scale;
+  scratch_.resize(static_cast<size_t>(width) * height * 3);
+  uint8_t* pixel = scratch_.data();
+  for (int y = 0; y < height; ++y) {
+    const Rgb* row = shown_.data() + static_cast<size_t>(y / scale) * FrameWidth;
+    for (int x = 0; x < width; ++x) {
+      const Rgb colour = row[x / scale];
+      *pixel++ = static_cast<uint8_t>(colour >> 16);
+      *pixel++ = static_cast<uint8_t>(colour >> 8);
+      *pixel++ = static_cast<uint8_t>(colour);
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(scratch_.size()));
+  packed_.resize(packedSize);
+  if (compress2(packed_.data(), &packedSize, scratch_.data(), static_cast<uLong>(scratch_.size()),
+                Z_BEST_SPEED) != Z_OK) {
+    return;
+  }
+  std::string payload;
+  AppendBase64(packed_.data(), packedSize, payload);
+  if (!known_) {
+    out += KittyDelete();
+  }
+  AppendCursorTo(layout_.row, layout_.column, out);
+  // q=2: kitty answers nothing, so no reply ever lands in the input among the keys. C=1: the
+  // cursor stays where it is.
+  AppendKittyCommand("a=T," + KittyImage + ",p=1,f=24,o=z,q=2,C=1,s=" + std::to_string(width) +
+                         ",v=" + std::to_string(height),
+                     payload, out);
+  known_ = true;
+}
+
+// Sixel images are drawn over what is there and cannot be edited, so each frame is the whole
+// picture again, every pixel painted, black too: colour by colour along each band of six rows,
+// in runs.
+void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, std::string& out) {
+  bool changed = !known_;
+  for (int i = 0; i < FrameBytes && !changed; ++i) {
+    changed = shown_[static_cast<size_t>(i)] != colours[frame[i]];
+  }
+  if (!changed) {
+    return;
+  }
+  // Registers for the colours in the frame, in the order first seen, black first.
+  std::array<int, DacEntries> registerOf{};
+  registerOf.fill(-1);
+  std::vector<Rgb> registers{0};
+  std::array<int, DacEntries> indexRegister{};
+  for (int i = 0; i < FrameBytes; ++i) {
+    const Rgb colour = colours[frame[i]];
+    shown_[static_cast<size_t>(i)] = colour;
+    int& known = registerOf[frame[i]];
+    if (known < 0) {
+      const auto found = std::find(registers.begin(), registers.end(), colour);
+      known = static_cast<int>(found - registers.begin());
+      if (found == registers.end()) {
+        registers.push_back(colour);
+      }
+    }
+    indexRegister[frame[i]] = known;
+  }
+  const int scale = layout_.scale;
+  const int width = FrameWidth * scale;
+  const int height = FrameHeight * scale;
+  AppendCursorTo(layout_.row, layout_.column, out);
+  // P2 = 1: pixels not painted stay as they are; every one is painted anyway.
+  out += "\x1bP0;1;0q\"1;1;";
+  AppendNumber(width, out);
+  out += ';';
+  AppendNumber(height, out);
+  for (size_t r = 0; r < registers.size(); ++r) {
+    out += '#';
+    AppendNumber(static_cast<int>(r), out);
+    out += ";2;";
+    AppendNumber(Percent(static_cast<int>(registers[r] >> 16 & 0xFF)), out);
+    out += ';';
+    AppendNumber(Percent(static_cast<int>(registers[r] >> 8 & 0xFF)), out);
+    out += ';';
+    AppendNumber(Percent(static_cast<int>(registers[r] & 0xFF)), out);
+  }
+  std::vector<uint8_t> bits(static_cast<size_t>(width));
+  std::vector<uint8_t> present(registers.size());
+  for (int band = 0; band < height; band += 6) {
+    std::fill(present.begin(), present.end(), 0);
+    for (int y = band; y < std::min(height, band + 6); ++y) {
+      const uint8_t* row = frame + (y / scale) * FrameWidth;
+      for (int x = 0; x < FrameWidth; ++x) {
+        present[static_cast<size_t>(indexRegister[row[x]])] = 1;
+      }
+    }
+    bool first = true;
+    for (size_t r = 0; r < registers.size(); ++r) {
+      if (present[r] == 0) {
+        continue;
+      }
+      std::fill(bits.begin(), bits.end(), 0);
+      for (int y = band; y < std::min(height, band + 6); ++y) {
+        const uint8_t* row = frame + (y / scale) * FrameWidth;
+        const auto bit = static_cast<uint8_t>(1 << (y - band));
+        for (int x = 0; x < width; ++x) {
+          if (indexRegister[row[x / scale]] == static_cast<int>(r)) {
+            bits[static_cast<size_t>(x)] |= bit;
+          }
+        }
+      }
+      if (!first) {
+        out += '$';
+      }
+      first = false;
+      out += '#';
+      AppendNumber(static_cast<int>(r), out);
+      for (int x = 0; x < width;) {
+        int run = 1;
+        while (x + run < width &&
+               bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)]) {
+          ++run;
+        }
+        const char sixel = static_cast<char>('?' + bits[static_cast<size_t>(x)]);
+        if (run > 3) {
+          out += '!';
+          AppendNumber(run, out);
+          out += sixel;
+        } else {
+          out.append(static_cast<size_t>(run), sixel);
+        }
+        x += run;
+      }
+    }
+    out += '-';
+  }
+  out += "\x1b\\";
+  known_ = true;
+}
+
+const std::string& GraphicsErase(Graphics protocol) {
+  static const std::string kitty = "\x1b\\" + KittyDelete();
+  // The screen is cleared after it, and a sixel image is only ever pixels on the screen.
+  static const std::string sixel = "\x1b\\";
+  static const std::string none;
+  switch (protocol) {
+    case Graphics::Kitty:
+      return kitty;
+    case Graphics::Sixel:
+      return sixel;
+    case Graphics::None:
+      break;
+  }
+  return none;
+}
+
+}  // namespace host

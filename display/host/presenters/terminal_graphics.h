@@ -1,0 +1,71 @@
+// The frame in exact pixels through a terminal's graphics protocol, each pixel a square of
+// scale x scale screen pixels: the kitty graphics protocol, or sixel. Written here rather than
+// through libsixel or libchafa: those take a whole image every time and choose their own
+// palette, where the frame's colours are known, few and must come out exactly.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/host/presenters/terminal_cells.h"
+#include "display/host/presenters/terminal_layout.h"
+#include "display/host/terminal_choice.h"
+
+namespace host {
+
+// The terminal's size in cells and, where it says, in pixels (0 when it does not).
+struct TerminalPixels {
+  int columns = 0;
+  int rows = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const TerminalPixels&) const = default;
+};
+
+// What the terminal says of its size; the classic 80x24 without pixels when it says nothing.
+TerminalPixels CurrentPixels(int outputFd);
+
+struct PictureLayout {
+  int scale = 1;
+  int column = 0;  // the cell of the picture's top left corner, counted from 0
+  int row = 0;
+  bool operator==(const PictureLayout&) const = default;
+};
+
+// The largest whole scale at which the picture fits, centred on cells, with a row to spare
+// below it: a sixel image reaching the last row would scroll the screen. Scale 1 at the top
+// left when the terminal does not say its size in pixels; none when it says it is too small.
+std::optional<PictureLayout> FitPixels(const TerminalPixels& terminal);
+
+// A graphics protocol's pictures on one terminal: what was sent, so that only changes go.
+class GraphicsScreen {
+ public:
+  explicit GraphicsScreen(Graphics protocol) : protocol_(protocol) {}
+  // Nothing shown can be relied on: the next update sends the whole picture.
+  void Forget(const PictureLayout& layout);
+  // Appends what takes away a picture shown apart from the cells, which clearing the screen
+  // would leave.
+  void Withdraw(std::string& out);
+  // Appends what turns the picture shown into the frame.
+  void Update(const uint8_t* frame, const Colours& colours, std::string& out);
+
+ private:
+  void UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out);
+  void UpdateSixel(const uint8_t* frame, const Colours& colours, std::string& out);
+
+  Graphics protocol_;
+  PictureLayout layout_;
+  bool known_ = false;
+  std::vector<Rgb> shown_;  // FrameWidth x FrameHeight, as last sent
+  std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> packed_;
+};
+
+// What erases the picture wherever the terminal was in the middle of one: the string
+// terminator first, which ends a sequence a dropped frame left half sent. Built on first use,
+// so a signal handler may write it once it has been asked for outside one.
+const std::string& GraphicsErase(Graphics protocol);
+
+}  // namespace host
