@@ -39,6 +39,7 @@ class Browser:
                      "--no-first-run", "--no-default-browser-check", "--disable-extensions",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--metrics-recording-only", "--mute-audio",
+                     "--disable-dev-shm-usage",
                      "--hide-scrollbars", "about:blank"]
         # Only the page under test is loaded. Chromium's sandbox needs user namespaces, which
         # containers often withhold, and refuses to run as root at all.
