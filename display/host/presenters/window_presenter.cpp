@@ -20,6 +20,8 @@
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/wayland_seat.h"
 #include "display/host/presenters/window_layout.h"
+#include "display/host/program_exit.h"
+#include "display/host/screenshot.h"
 
 namespace host {
 namespace {
@@ -342,6 +344,8 @@ class WindowPresenter final : public Presenter {
           machine.PressCtrlBreak();
         } else if (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
           ToggleFullscreen();
+        } else if (ctrl && key.sym == SDLK_F5) {
+          TakeScreenshot(machine);
         } else if (!IsModifierOnly(key.sym)) {
           machine.keys.Store(KeystrokeOf(key));
         }
@@ -350,6 +354,14 @@ class WindowPresenter final : public Presenter {
       default:
         break;
     }
+  }
+
+  // Kept by the host, as DOSBox keeps the same key: the demo goes on.
+  void TakeScreenshot(const Machine& machine) {
+    std::string path, error;
+    SayOnStandardError(WriteScreenshot(machine, title_, path, error)
+                           ? "screenshot written to " + path
+                           : "no screenshot: " + error);
   }
 
   bool Fullscreen() const {
