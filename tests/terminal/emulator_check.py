@@ -421,7 +421,8 @@ def main():
         open(run.file("go"), "w").close()
         run.wait_for("pid", 20)
         pid = int(open(run.file("pid")).read())
-        time.sleep(2.5)
+        # Long enough for trails to build up; EMULATOR_RUN_SECONDS for a longer look.
+        time.sleep(float(os.environ.get("EMULATOR_RUN_SECONDS", "2.5")))
         if ending == "ctrl-z":
             # Stopping the program to look would be seen by the shell's job control as the
             # stop under test.
