@@ -5,7 +5,7 @@ set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for bench in float48_bench frame_bench_x87 frame_bench_float48; do
+for bench in float48_bench frame_bench_x87 frame_bench_float48 terminal_bench; do
   "$build/bench/$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$work/$bench.json" 2>/dev/null
 done
@@ -31,4 +31,10 @@ x87, f48 = medians("frame_bench_x87"), medians("frame_bench_float48")
 for name in sorted(x87):
     print(f"  {name:<22} x87 {x87[name] / 1e3:8.2f}   Float48 {f48[name] / 1e3:8.2f}   "
           f"ratio {f48[name] / x87[name]:5.2f}")
+with open(os.path.join(work, "terminal_bench.json")) as f:
+    terminal = [b for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median"]
+print("One terminal frame (median of 5 runs), microseconds and bytes sent; budget 14268 us")
+for b in terminal:
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
+    print(f"  {b['run_name']:<36} {b['real_time'] * scale:9.1f} us {b['bytes']:9.0f} bytes")
 PY

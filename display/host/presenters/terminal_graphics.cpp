@@ -145,21 +145,39 @@ void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, s
   const int scale = layout_.scale;
   const int width = FrameWidth * scale;
   const int height = FrameHeight * scale;
-  scratch_.resize(static_cast<size_t>(width) * height * 3);
-  uint8_t* pixel = scratch_.data();
-  for (int y = 0; y < height; ++y) {
-    const Rgb* row = shown_.data() + static_cast<size_t>(y / scale) * FrameWidth;
-    for (int x = 0; x < width; ++x) {
-      const Rgb colour = row[x / scale];
-      *pixel++ = static_cast<uint8_t>(colour >> 16);
-      *pixel++ = static_cast<uint8_t>(colour >> 8);
-      *pixel++ = static_cast<uint8_t>(colour);
+  // Each row of the frame once, widened, then copied down the scale's rows.
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  scratch_.resize(rowBytes * height);
+  for (int y = 0; y < FrameHeight; ++y) {
+    uint8_t* first = scratch_.data() + static_cast<size_t>(y) * scale * rowBytes;
+    uint8_t* pixel = first;
+    const Rgb* source = shown_.data() + static_cast<size_t>(y) * FrameWidth;
+    for (int x = 0; x < FrameWidth; ++x) {
+      for (int repeat = 0; repeat < scale; ++repeat) {
+        *pixel++ = static_cast<uint8_t>(source[x] >> 16);
+        *pixel++ = static_cast<uint8_t>(source[x] >> 8);
+        *pixel++ = static_cast<uint8_t>(source[x]);
+      }
+    }
+    for (int repeat = 1; repeat < scale; ++repeat) {
+      std::copy(first, first + rowBytes, first + repeat * rowBytes);
     }
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(scratch_.size()));
-  packed_.resize(packedSize);
-  if (compress2(packed_.data(), &packedSize, scratch_.data(), static_cast<uLong>(scratch_.size()),
-                Z_BEST_SPEED) != Z_OK) {
+  // Run-length deflate: the picture is long runs of one colour, which it packs as well as a
+  // full search would, several times faster.
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+    return;
+  }
+  packed_.resize(deflateBound(&stream, static_cast<uLong>(scratch_.size())));
+  stream.next_in = scratch_.data();
+  stream.avail_in = static_cast<uInt>(scratch_.size());
+  stream.next_out = packed_.data();
+  stream.avail_out = static_cast<uInt>(packed_.size());
+  const bool packed = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  const size_t packedSize = stream.total_out;
+  deflateEnd(&stream);
+  if (!packed) {
     return;
   }
   std::string payload;
@@ -224,14 +242,16 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
     out += ';';
     AppendNumber(Percent(static_cast<int>(registers[r] & 0xFF)), out);
   }
-  std::vector<uint8_t> bits(static_cast<size_t>(width));
+  // A band's sixels are worked out on the frame's own columns: a pixel drawn scale times
+  // across is a run scale times as long.
+  std::vector<uint8_t> bits(FrameWidth);
   std::vector<uint8_t> present(registers.size());
   for (int band = 0; band < height; band += 6) {
     std::fill(present.begin(), present.end(), 0);
     for (int y = band; y < std::min(height, band + 6); ++y) {
-      const uint8_t* row = frame + (y / scale) * FrameWidth;
+      const uint8_t* source = frame + (y / scale) * FrameWidth;
       for (int x = 0; x < FrameWidth; ++x) {
-        present[static_cast<size_t>(indexRegister[row[x]])] = 1;
+        present[static_cast<size_t>(indexRegister[source[x]])] = 1;
       }
     }
     bool first = true;
@@ -241,10 +261,10 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
       }
       std::fill(bits.begin(), bits.end(), 0);
       for (int y = band; y < std::min(height, band + 6); ++y) {
-        const uint8_t* row = frame + (y / scale) * FrameWidth;
+        const uint8_t* source = frame + (y / scale) * FrameWidth;
         const auto bit = static_cast<uint8_t>(1 << (y - band));
-        for (int x = 0; x < width; ++x) {
-          if (indexRegister[row[x / scale]] == static_cast<int>(r)) {
+        for (int x = 0; x < FrameWidth; ++x) {
+          if (indexRegister[source[x]] == static_cast<int>(r)) {
             bits[static_cast<size_t>(x)] |= bit;
           }
         }
@@ -255,19 +275,20 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
       first = false;
       out += '#';
       AppendNumber(static_cast<int>(r), out);
-      for (int x = 0; x < width;) {
+      for (int x = 0; x < FrameWidth;) {
         int run = 1;
-        while (x + run < width &&
+        while (x + run < FrameWidth &&
                bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)]) {
           ++run;
         }
         const char sixel = static_cast<char>('?' + bits[static_cast<size_t>(x)]);
-        if (run > 3) {
+        const int length = run * scale;
+        if (length > 3) {
           out += '!';
-          AppendNumber(run, out);
+          AppendNumber(length, out);
           out += sixel;
         } else {
-          out.append(static_cast<size_t>(run), sixel);
+          out.append(static_cast<size_t>(length), sixel);
         }
         x += run;
       }
