@@ -1,11 +1,13 @@
 // Latency of Float48 arithmetic beside the x87's extended precision: each benchmark runs a chain
 // in which every operation waits for the one before, so the time per operation is its latency.
 // Operands are hidden from the optimiser before the chain starts, and both kinds of chain use the
-// same values.
+// same values. The sine is timed three ways: Float48's, the coprocessor build's own extended
+// sine, and the C library's sinl.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "numeric/extended.h"
 #include "numeric/float48.h"
 
 namespace {
@@ -144,6 +146,19 @@ void ExtendedSinChain(benchmark::State& state) {
   benchmark::DoNotOptimize(four);
   for (auto _ : state) {
     for (int i = 0; i < kChain; ++i) {
+      x = ExtendedSine(x) * four;
+    }
+    benchmark::DoNotOptimize(x);
+  }
+  PerOperation(state);
+}
+
+void SinlChain(benchmark::State& state) {
+  long double x = 1.0L;
+  long double four = 4.0L;
+  benchmark::DoNotOptimize(four);
+  for (auto _ : state) {
+    for (int i = 0; i < kChain; ++i) {
       x = sinl(x) * four;
     }
     benchmark::DoNotOptimize(x);
@@ -159,5 +174,6 @@ BENCHMARK(Float48DivideChain);
 BENCHMARK(ExtendedDivideChain);
 BENCHMARK(Float48SinChain);
 BENCHMARK(ExtendedSinChain);
+BENCHMARK(SinlChain);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // One frame's work, as the loop does it after each retrace: load and step the angles, project
-// the next page, erase the page last drawn, draw the new one. Built once per arithmetic.
+// the next page, erase the page last drawn, draw the new one; and the start-up's table. Built
+// once per arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -50,6 +51,15 @@ void BM_Frame(benchmark::State& state) {
   benchmark::DoNotOptimize(Frame);
 }
 
+// The start-up's sine and cosine table.
+void BM_BuildTrigTable(benchmark::State& state) {
+  for (auto _ : state) {
+    BuildTrigTable();
+    benchmark::DoNotOptimize(TrigTable);
+  }
+}
+
+BENCHMARK(BM_BuildTrigTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjectPage)->Arg(101)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Arg(101)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

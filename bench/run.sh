@@ -1,40 +1,94 @@
 #!/usr/bin/env bash
-# Runs every benchmark in one go and prints the figures side by side:
+# Runs every benchmark and prints medians and ratios side by side:
 #   bench/run.sh [BUILD_DIR]      (build with -DCMAKE_BUILD_TYPE=Release for figures to quote)
+#
+# Each program runs ROUNDS times (default 3), the programs taking turns, and each run repeats
+# every benchmark REPETITIONS times (default 5) in random order (Google Benchmark's random
+# interleaving), so that a slow spell of the machine falls on both sides of a ratio alike. A
+# figure is the median of all its repetitions; the spread is the range of the middle half.
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
+rounds=${ROUNDS:-3}
+repetitions=${REPETITIONS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for bench in float48_bench frame_bench_x87 frame_bench_float48 terminal_bench; do
-  "$build/bench/$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=json >"$work/$bench.json" 2>/dev/null
+benches=(float48_bench frame_bench_x87 frame_bench_float48 capture_bench terminal_bench)
+for bench in "${benches[@]}"; do
+  [ -x "$build/bench/$bench" ] || { echo "no $build/bench/$bench: build the benchmarks first" >&2; exit 1; }
+done
+for round in $(seq "$rounds"); do
+  for bench in "${benches[@]}"; do
+    "$build/bench/$bench" --benchmark_repetitions="$repetitions" \
+      --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+      --benchmark_format=json >"$work/$bench.$round.json" 2>/dev/null
+  done
 done
 python3 - "$work" <<'PY'
-import json, os, sys
+import glob, json, os, statistics, sys
 work = sys.argv[1]
-def medians(name):
-    with open(os.path.join(work, name + ".json")) as f:
-        data = json.load(f)
-    unit = {"ns": 1.0, "us": 1e3, "ms": 1e6}
-    return {b["run_name"]: b["real_time"] * unit[b["time_unit"]]
-            for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
-# Each iteration of the latency benchmarks is a dependent chain of 256 operations.
-ops = {k: v / 256 for k, v in medians("float48_bench").items()}
-print("Latency per operation (median of 5 runs), ns")
-for op in ("Add", "Multiply", "Divide", "Sin"):
-    f48 = next((v for k, v in ops.items() if "Float48" in k and op in k), None)
-    x87 = next((v for k, v in ops.items() if "Float48" not in k and op in k), None)
-    if f48 and x87:
-        print(f"  {op:<9} Float48 {f48:8.2f}   x87 {x87:8.2f}   ratio {f48 / x87:5.2f}")
-print("One frame (project, erase, draw) and ProjectPage alone, microseconds; budget 142.7 us")
-x87, f48 = medians("frame_bench_x87"), medians("frame_bench_float48")
+unit = {"ns": 1.0, "us": 1e3, "ms": 1e6}
+
+def runs(bench):
+    """Every repetition's time in ns (and its counters), by benchmark name, over all rounds."""
+    times, counters = {}, {}
+    for path in sorted(glob.glob(os.path.join(work, bench + ".*.json"))):
+        with open(path) as f:
+            for b in json.load(f)["benchmarks"]:
+                if b.get("run_type") != "iteration":
+                    continue
+                name = b["run_name"]
+                times.setdefault(name, []).append(b["real_time"] * unit[b["time_unit"]])
+                counters[name] = b
+    return times, counters
+
+def median(values):
+    return statistics.median(values)
+
+def spread(values):
+    q = statistics.quantiles(values, n=4) if len(values) > 1 else [values[0]] * 3
+    return f"±{(q[2] - q[0]) / 2 / q[1] * 100:3.0f}%"
+
+ops, _ = runs("float48_bench")
+n = len(next(iter(ops.values())))
+# Each iteration of the latency benchmarks is a chain of 256 dependent operations.
+print(f"Latency per operation, ns (median of {n} repetitions)")
+for op in ("Add", "Multiply", "Divide"):
+    f48, x87 = ops[f"Float48{op}Chain"], ops[f"Extended{op}Chain"]
+    print(f"  {op.lower():<9} Float48 {median(f48) / 256:7.2f} {spread(f48)}   "
+          f"x87 {median(x87) / 256:7.2f} {spread(x87)}   ratio {median(f48) / median(x87):5.2f}")
+f48, own, sinl = ops["Float48SinChain"], ops["ExtendedSinChain"], ops["SinlChain"]
+print(f"  {'sine':<9} Float48 {median(f48) / 256:7.2f} {spread(f48)}   "
+      f"x87 build's own {median(own) / 256:7.2f} {spread(own)}   ratio {median(f48) / median(own):5.2f}"
+      f"   glibc sinl {median(sinl) / 256:7.2f} {spread(sinl)}   ratio {median(f48) / median(sinl):5.2f}")
+
+x87, _ = runs("frame_bench_x87")
+f48, _ = runs("frame_bench_float48")
+print("Start-up table, one frame (project, erase, draw) and ProjectPage alone, us; "
+      "a frame's budget is 142.7 us")
 for name in sorted(x87):
-    print(f"  {name:<22} x87 {x87[name] / 1e3:8.2f}   Float48 {f48[name] / 1e3:8.2f}   "
-          f"ratio {f48[name] / x87[name]:5.2f}")
-with open(os.path.join(work, "terminal_bench.json")) as f:
-    terminal = [b for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median"]
-print("One terminal frame (median of 5 runs), microseconds and bytes sent; budget 14268 us")
-for b in terminal:
-    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
-    print(f"  {b['run_name']:<36} {b['real_time'] * scale:9.1f} us {b['bytes']:9.0f} bytes")
+    a, b = x87[name], f48[name]
+    print(f"  {name:<22} x87 {median(a) / 1e3:8.2f} {spread(a)}   "
+          f"Float48 {median(b) / 1e3:8.2f} {spread(b)}   ratio {median(b) / median(a):5.2f}")
+
+times, counters = runs("capture_bench")
+if times:
+    print("One capture frame as PNG, us and bytes")
+    base = "EncodeWithLibpngDefaults"
+    for name in sorted(times):
+        t = times[name]
+        print(f"  {name:<24} {median(t) / 1e3:8.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"
+              f"   time ratio to libpng defaults {median(t) / median(times[base]):5.2f}")
+
+times, counters = runs("terminal_bench")
+if times:
+    print("One terminal frame, us and bytes sent; a frame has 14268 us")
+    for name in sorted(times):
+        t = times[name]
+        line = f"  {name:<36} {median(t) / 1e3:8.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"
+        # Our sixel encoder beside libsixel's on the same picture.
+        if name.startswith("BM_Libsixel/scale:"):
+            ours = times.get("BM_Graphics/protocol:2/scale:" + name.split(":")[-1])
+            if ours:
+                line += f"   time ratio to ours {median(t) / median(ours):5.1f}"
+        print(line)
 PY

@@ -114,12 +114,14 @@ FLOAT48_HOT uint32_t SignificandTop(const Float48& x) {
   return (x.bytes[kTopByte] & 0x7Fu) | 0x80u;
 }
 
-// The significand's top 32 bits, the leading one in bit 31: one load of bytes 2-5 with the sign
-// bit's place taken by the leading one.
+// The significand's top 32 bits, the leading one in bit 31 in place of the sign, from the same
+// two pieces as Bits: a load that straddled them would send the Float48 through memory.
 FLOAT48_HOT uint32_t SignificandTop32(const Float48& x) {
-  uint32_t top;
-  __builtin_memcpy(&top, &x.bytes[kTopByte - 3], 4);
-  return top | 0x80000000u;
+  uint32_t low;
+  uint16_t high;
+  __builtin_memcpy(&low, x.bytes, 4);
+  __builtin_memcpy(&high, x.bytes + 4, 2);
+  return (uint32_t{high} << 16) | (low >> 16) | 0x80000000u;
 }
 
 // A Float48 from an exponent already in range and a significand in pieces as above (the leading

@@ -219,16 +219,27 @@ bool EstimateEntry(Float48 angle, unsigned offset, int16_t& entry) {
 
 // The factors of the depths met so far, for the scale of the moment: a frame's depths lie in a
 // few hundred values (47 to 393 with the demo's constants) and each is divided once. An exponent
-// byte 0 marks a depth not yet met, as no quotient of two nonzero integers is zero.
+// byte 0 marks a depth not yet met, as no quotient of two nonzero integers is zero. One more
+// slot holds the factor of a depth beyond them, so that every factor is handed out from the
+// table and the common path never copies one through the stack.
 const uint16_t RememberedDepths = 512;
-Float48 rememberedFactors[RememberedDepths];
+const uint16_t OtherDepth = RememberedDepths;
+Float48 rememberedFactors[RememberedDepths + 1];
 int16_t rememberedScale;  // scale 0 needs no memory: its factors are all 0
 
-void ForgetFactors(int16_t scale) {
-  for (Float48& factor : rememberedFactors) {
-    factor = Float48{};
+// Divides for a depth not yet met or beyond the table, or after the scale has changed, and
+// returns the slot that holds the factor.
+[[gnu::noinline]] uint16_t RememberFactor(int16_t scale, int16_t depth) {
+  if (scale != rememberedScale) {
+    for (Float48& factor : rememberedFactors) {
+      factor = Float48{};
+    }
+    rememberedScale = scale;
   }
-  rememberedScale = scale;
+  const auto index = static_cast<uint16_t>(depth);
+  const uint16_t slot = index < RememberedDepths ? index : OtherDepth;
+  rememberedFactors[slot] = Quotient(scale, depth);
+  return slot;
 }
 
 // The estimated screen positions: a factor f with |f| in [1/4, 8) is (T + t) * 2^(e - 160) for
@@ -271,18 +282,12 @@ int16_t ScaledCosine(int16_t k) {
 }
 
 Float48 PerspectiveFactor(int16_t scale, int16_t depth) {
-  if (scale != rememberedScale) {
-    ForgetFactors(scale);
+  auto slot = static_cast<uint16_t>(depth);
+  if (scale != rememberedScale || slot >= RememberedDepths ||
+      ExponentOf(rememberedFactors[slot]) == 0) {
+    slot = RememberFactor(scale, depth);
   }
-  const auto index = static_cast<uint16_t>(depth);
-  if (index >= RememberedDepths) {
-    return Quotient(scale, depth);
-  }
-  Float48& factor = rememberedFactors[index];
-  if (ExponentOf(factor) == 0) {
-    factor = Quotient(scale, depth);
-  }
-  return factor;
+  return rememberedFactors[slot];
 }
 
 int16_t ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the presenters for the README, taken under a virtual X server: the window,
-# and the terminal presenter inside an xterm.
+# and the terminal presenter inside an xterm; and the web page in headless Chromium.
 #   scripts/make-screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,4 +48,9 @@ if command -v xterm >/dev/null; then
   echo "wrote docs/terminal.png"
 else
   echo "make-screenshots.sh: no xterm, so no terminal screenshot (apt-get install xterm)" >&2
+fi
+
+# The web page in headless Chromium, a 960x720 viewport.
+if [ -f "$build/web/index.html" ] && [ -x /usr/bin/chromium ]; then
+  python3 "$root/tests/web/page_checks.py" screenshot "$build/web" "$root/docs/web.png"
 fi

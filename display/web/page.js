@@ -28,6 +28,9 @@
   frameCanvas.height = FrameHeight;
   const frameContext = frameCanvas.getContext('2d');
   const frameImage = frameContext.createImageData(FrameWidth, FrameHeight);
+  const framePixels = new Uint32Array(frameImage.data.buffer);
+  const colours = new Uint32Array(256);
+  const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
   const enlarged = document.createElement('canvas');
 
   let run = null;
@@ -63,10 +66,22 @@
     soft.drawImage(enlarged, 0, 0, screen.width, screen.height);
   }
 
+  // Each frame byte through the palette, as the pixel's RGBA word.
+  function convertFrame(frame, palette) {
+    for (let i = 0; i < 256; i++) {
+      const [r, g, b] = palette.subarray(i * 3, i * 3 + 3);
+      colours[i] = littleEndian ? (0xFF000000 | b << 16 | g << 8 | r) >>> 0 :
+                                  (r << 24 | g << 16 | b << 8 | 0xFF) >>> 0;
+    }
+    for (let i = 0; i < framePixels.length; i++) {
+      framePixels[i] = colours[frame[i]];
+    }
+  }
+
   function showNewestFrame() {
     if (run && run.fresh) {
       run.fresh = false;
-      frameImage.data.set(run.pixels);
+      convertFrame(run.frame, run.palette);
       frameContext.putImageData(frameImage, 0, 0);
       paintPicture();
     }
@@ -113,7 +128,7 @@
   }
 
   function start() {
-    const thisRun = { inputs: [], pixels: null, fresh: false, over: false };
+    const thisRun = { inputs: [], frame: null, palette: null, fresh: false, over: false };
     run = thisRun;
     document.body.dataset.state = 'running';
     delete document.body.dataset.exitCode;
@@ -125,9 +140,8 @@
       parameters: [...new URLSearchParams(window.location.search)],
       takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
       discardInput: () => { thisRun.inputs.length = 0; },
-      showFrame(pixels, frame, palette) {
-        thisRun.pixels = pixels;
-        thisRun.fresh = true;
+      showFrame(frame, palette) {
+        Object.assign(thisRun, { frame, palette, fresh: true });
         if (hook.frame) {
           hook.frame(frame, palette);
         }

@@ -17,12 +17,9 @@ EM_JS(int, BridgeCopyPageParameter, (int index, int part, char* text, int capaci
 EM_JS(int, BridgeTakePageInput, (), { return Module.takeInput(); });
 EM_JS(void, BridgeDiscardPageInput, (), { Module.discardInput(); });
 
-EM_JS(void, BridgeShowPageFrame,
-      (const uint8_t* rgba, const uint8_t* frame, const uint8_t* palette), {
-        Module.showFrame(HEAPU8.subarray(rgba, rgba + 256000),
-                         HEAPU8.subarray(frame, frame + 64000),
-                         HEAPU8.subarray(palette, palette + 768));
-      });
+EM_JS(void, BridgeShowPageFrame, (const uint8_t* frame, const uint8_t* palette), {
+  Module.showFrame(HEAPU8.subarray(frame, frame + 64000), HEAPU8.subarray(palette, palette + 768));
+});
 EM_JS(void, BridgeShowPageMode, (int mode), { Module.showMode(mode); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -71,8 +68,8 @@ int TakePageInput() {
 void DiscardPageInput() {
   BridgeDiscardPageInput();
 }
-void ShowPageFrame(const uint8_t* rgba, const uint8_t* frame, const uint8_t* palette) {
-  BridgeShowPageFrame(rgba, frame, palette);
+void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
+  BridgeShowPageFrame(frame, palette);
 }
 void ShowPageMode(int mode) {
   BridgeShowPageMode(mode);

@@ -20,9 +20,9 @@ int TakePageInput();
 // Input typed ahead of a Ctrl-Break is dropped with the keyboard buffer.
 void DiscardPageInput();
 
-// A finished frame: RGBA pixels to show; the frame memory and the palette as 8-bit RGB for a
-// test hook.
-void ShowPageFrame(const uint8_t* rgba, const uint8_t* frame, const uint8_t* palette);
+// A finished frame: the frame memory and the palette as 8-bit red, green and blue. The page
+// keeps views of them, which stay valid.
+void ShowPageFrame(const uint8_t* frame, const uint8_t* palette);
 void ShowPageMode(int mode);
 void WritePageConsole(const char* text);
 // For a test hook: when a retrace was due and when the wait for it returned, in milliseconds

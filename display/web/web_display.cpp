@@ -28,10 +28,6 @@ struct PageDisplay {
 
 PageDisplay display;
 
-// What the page shows: the frame through the DAC, and the same frame and palette for a test.
-uint8_t shownPixels[host::FrameBytes * 4];
-uint8_t shownPalette[host::DacEntries * 3];
-
 double MillisOf(int64_t nanos) {
   return static_cast<double>(nanos) / 1e6;
 }
@@ -46,27 +42,24 @@ void TakePageInputs() {
   }
 }
 
-// The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
+// The palette the page shows the frame through, 8 bits a component.
+uint8_t shownPalette[host::DacEntries * 3];
+
+// The draw pass follows the retrace; whatever the demo calls next sees the finished frame. The
+// page paints the newest at its next browser frame: the program is suspended then, and between
+// its draw passes the frame memory always holds a finished frame.
 void ShowFinishedFrame() {
   if (!display.frameDrawn) {
     return;
   }
   display.frameDrawn = false;
-  uint32_t colours[host::DacEntries];
   for (int i = 0; i < host::DacEntries; ++i) {
     const auto& entry = display.machine.dac.Entry(i);
-    uint8_t* rgb = &shownPalette[i * 3];
     for (int c = 0; c < 3; ++c) {
-      rgb[c] = host::WidenComponent(entry[c]);
+      shownPalette[i * 3 + c] = host::WidenComponent(entry[c]);
     }
-    // Little-endian RGBA, opaque.
-    colours[i] = 0xFF000000u | uint32_t{rgb[2]} << 16 | uint32_t{rgb[1]} << 8 | rgb[0];
   }
-  for (int offset = 0; offset < host::FrameBytes; ++offset) {
-    const uint32_t colour = colours[display.machine.frame[offset]];
-    __builtin_memcpy(&shownPixels[offset * 4], &colour, 4);
-  }
-  ShowPageFrame(shownPixels, display.machine.frame.data(), shownPalette);
+  ShowPageFrame(display.machine.frame.data(), shownPalette);
 }
 
 void AwaitPacedRetrace() {

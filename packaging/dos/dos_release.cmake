@@ -2,6 +2,9 @@
 # FILE_ID.DIZ, the texts in code page 437 with CR LF line ends, every file dated the release.
 set(release ${CMAKE_CURRENT_BINARY_DIR}/dos_release)
 set(DOTCLOUD_DOS_ZIP ${PROJECT_BINARY_DIR}/dotcloud-dos-${PROJECT_VERSION}.zip)
+# The licence goes with every copy of the programs.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE DOTCLOUD_LICENSE)
+string(STRIP "${DOTCLOUD_LICENSE}" DOTCLOUD_LICENSE)
 configure_file(dos/README.TXT.in dos/README.TXT.utf8 @ONLY)
 configure_file(dos/FILE_ID.DIZ.in dos/FILE_ID.DIZ.utf8 @ONLY)
 set(to_dos_text bash ${CMAKE_CURRENT_SOURCE_DIR}/dos/to_dos_text.sh)

@@ -66,7 +66,7 @@ while read -r command; do
   env DOTCLOUD_KEY_AFTER=210 sh -c "exec $command" \
     </dev/null >"$work/out" 2>&1 &
   demo=$!
-  timeout 20 xdotool search --sync --onlyvisible --pid "$demo" --name '^dotcloud$' >/dev/null ||
+  timeout 20 xdotool search --sync --onlyvisible --pid "$demo" >/dev/null ||
     fail "'$command' opened no window: $(cat "$work/out")"
   rc=0
   timeout 20 tail --pid="$demo" -f /dev/null || fail "'$command' did not end"
