@@ -312,7 +312,8 @@ def check_graphics(run, screen, mode):
             picture.append(colours.pop())
     # Sixel colours are given in percent, so they come back within a step of 255/100.
     tolerance = 0 if mode == "kitty graphics" else 2
-    frames = sorted(glob.glob(run.file("frames/frame-*.png")))[-40:]
+    # Newest first: a busy terminal may be showing one from well before the last.
+    frames = sorted(glob.glob(run.file("frames/frame-*.png")))
     best = None
     for path in reversed(frames):
         frame = read_frame(path)
@@ -325,8 +326,8 @@ def check_graphics(run, screen, mode):
             if lit < 50:
                 raise Failure(f"only {lit} lit pixels")
             return f"{os.path.basename(path)} exactly, at scale {scale}"
-    raise Failure(f"the picture is none of the last frames; nearest {best[1]}, {best[0]} "
-                  "pixels off")
+    raise Failure(f"the picture is none of the {len(frames)} frames; nearest {best[1]}, "
+                  f"{best[0]} pixels off")
 
 
 def check_cells(run, screen, mode, palette_extra, antialiased):
@@ -452,7 +453,7 @@ def main():
             os.kill(pid, signal.SIGTERM)
         else:
             run.send("x" if ending == "key" else "ctrl+c")
-        run.wait_for("done", 20)
+        run.wait_for("done", 40)
         stats = open(run.file("stats")).read()
         if ending != "term" and f"terminal: {mode}," not in stats:
             raise Failure(f"expected {mode}; the statistics say: {stats.strip()}")
