@@ -4,8 +4,6 @@
 (() => {
   const FrameWidth = 320;
   const FrameHeight = 200;
-  const TextMode = 0x03;
-  const GraphicsMode = 0x13;
   const EndedByKey = 0;
   const EndedByBreak = 255;
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
@@ -88,10 +86,10 @@
     requestAnimationFrame(showNewestFrame);
   }
 
-  function showMode(mode) {
-    screen.hidden = mode !== GraphicsMode;
-    textScreen.hidden = mode === GraphicsMode;
-    if (mode === GraphicsMode) {
+  function showScreen(graphics) {
+    screen.hidden = !graphics;
+    textScreen.hidden = graphics;
+    if (graphics) {
       textScreen.textContent = '';
     }
   }
@@ -135,36 +133,44 @@
     status.textContent = '';
     again.hidden = true;
     textScreen.textContent = '';
-    showMode(TextMode);
-    DotCloudProgram({
-      parameters: [...new URLSearchParams(window.location.search)],
-      takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
-      discardInput: () => { thisRun.inputs.length = 0; },
-      showFrame(frame, palette) {
-        Object.assign(thisRun, { frame, palette, fresh: true });
-        if (hook.frame) {
-          hook.frame(frame, palette);
-        }
-      },
-      showMode,
-      write(text) { textScreen.textContent += text; },
-      retrace(due, returned) {
-        if (hook.retrace) {
-          hook.retrace(due, returned);
-        }
-      },
-      ended(exitCode) {
-        document.body.dataset.exitCode = exitCode;
-        const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
-                    exitCode === EndedByKey ? 'by a key' : '';
-        end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
-        again.hidden = false;
-      },
-      refused(line) {
-        document.body.dataset.exitCode = 1;
-        end(thisRun, 'refused', line);
-      },
-    });
+    showScreen(false);
+    const cannotRun = (error) => {
+      document.body.dataset.exitCode = 1;
+      end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
+    };
+    try {
+      DotCloudProgram({
+        parameters: [...new URLSearchParams(window.location.search)],
+        takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
+        discardInput: () => { thisRun.inputs.length = 0; },
+        showFrame(frame, palette) {
+          Object.assign(thisRun, { frame, palette, fresh: true });
+          if (hook.frame) {
+            hook.frame(frame, palette);
+          }
+        },
+        showScreen,
+        write(text) { textScreen.textContent += text; },
+        retrace(due, returned) {
+          if (hook.retrace) {
+            hook.retrace(due, returned);
+          }
+        },
+        ended(exitCode) {
+          document.body.dataset.exitCode = exitCode;
+          const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
+                      exitCode === EndedByKey ? 'by a key' : '';
+          end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
+          again.hidden = false;
+        },
+        refused(line) {
+          document.body.dataset.exitCode = 1;
+          end(thisRun, 'refused', line);
+        },
+      }).catch(cannotRun);
+    } catch (error) {
+      cannotRun(error);
+    }
   }
 
   window.addEventListener('resize', fitPicture);

@@ -67,7 +67,10 @@ case $check in
 
   sigint-is-ctrl-break)
     # SIGINT from the terminal counts as Ctrl-Break; the headless loop keeps running until then.
-    DOTCLOUD_DISPLAY=headless "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    # A script's background command starts with SIGINT ignored, as one typed at a terminal
+    # does not: env gives it back its default.
+    DOTCLOUD_DISPLAY=headless env --default-signal=INT "$bin/dotcloud87" >"$work/stdout" \
+      2>"$work/stderr" &
     pid=$!
     sleep 0.5
     kill -INT "$pid"
@@ -75,6 +78,60 @@ case $check in
     wait "$pid" || rc=$?
     [ "$rc" -eq 255 ] || fail "exit code $rc"
     [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
+    ;;
+
+  broken-pipe-break)
+    # The reader of standard output gone before "^C" is written: the break still ends with
+    # 255, whether SIGPIPE was left to us or ignored by the parent.
+    for run in dotcloud87:caught dotcloud87:ignored dotcloud:caught dotcloud:ignored; do
+      program=${run%:*} pipe=${run#*:}
+      rc=$(DOTCLOUD_DISPLAY=headless DOTCLOUD_BREAK_AFTER=10 python3 -c '
+import os, signal, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+ignored = sys.argv[1] == "ignored"
+run = subprocess.run(sys.argv[2:], stdout=writer, restore_signals=not ignored,
+                     preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
+print(run.returncode)' "$pipe" "$bin/$program")
+      [ "$rc" -eq 255 ] || fail "$program, SIGPIPE $pipe: exit code $rc"
+    done
+    ;;
+
+  ignored-signals)
+    # What the parent ignores stays ignored: under nohup a hangup passes the program by, and
+    # after trap '' INT so does SIGINT; what is not ignored still ends it, with 128 + n.
+    # As for a command typed at a terminal: a script's background command would start with
+    # SIGINT ignored.
+    start_headless() {
+      env --default-signal=INT "$@" >"$work/stdout" 2>"$work/stderr" &
+      pid=$!
+      sleep 0.3
+    }
+    ended_with() {
+      rc=0
+      wait "$pid" || rc=$?
+      [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, not $1"
+    }
+    for program in dotcloud87 dotcloud; do
+      start_headless env DOTCLOUD_DISPLAY=headless nohup "$bin/$program"
+      kill -HUP "$pid"
+      sleep 0.3
+      kill -0 "$pid" 2>/dev/null || fail "$program under nohup: a hangup ended the program"
+      kill -INT "$pid"
+      ended_with 255 "$program under nohup, then SIGINT"
+      start_headless env DOTCLOUD_DISPLAY=headless bash -c "trap '' INT; exec '$bin/$program'"
+      kill -INT "$pid"
+      sleep 0.3
+      kill -0 "$pid" 2>/dev/null || fail "$program after trap '' INT: SIGINT ended the program"
+      kill -TERM "$pid"
+      ended_with 143 "$program after trap '' INT, then SIGTERM"
+      # Signals nobody handles by name end it like SIGTERM, with their own number.
+      for signal in USR1:138 ALRM:142 PIPE:141; do
+        start_headless env DOTCLOUD_DISPLAY=headless "$bin/$program"
+        kill -s "${signal%:*}" "$pid"
+        ended_with "${signal#*:}" "$program, SIG${signal%:*}"
+      done
+    done
     ;;
 
   bad-settings)
@@ -211,9 +268,10 @@ CASES
 
   capture-bounds)
     # DOTCLOUD_CAPTURE_FRAMES ends the run as a key would once that many frames are written.
-    for frames in 1 5; do
+    for frames in dotcloud87:1 dotcloud87:5 dotcloud:3; do
+      program=${frames%:*} frames=${frames#*:}
       rm -rf "$work/out"
-      run dotcloud87 DOTCLOUD_CAPTURE="$work/out" DOTCLOUD_CAPTURE_FRAMES=$frames
+      run "$program" DOTCLOUD_CAPTURE="$work/out" DOTCLOUD_CAPTURE_FRAMES=$frames
       [ "$rc" -eq 0 ] || fail "DOTCLOUD_CAPTURE_FRAMES=$frames: exit code $rc: $(cat "$work/stderr")"
       [ "$(frames_in "$work/out")" -eq "$frames" ] ||
         fail "DOTCLOUD_CAPTURE_FRAMES=$frames wrote $(frames_in "$work/out") frames"
@@ -258,12 +316,14 @@ CASES
         # A capture folder that could be made would be made, so it is given a missing parent.
         prefix=
         [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
-        run dotcloud87 "$name=$prefix$value"
-        [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
-        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: $(od -c "$work/stderr" | head)"
-        [ "$(wc -c <"$work/stderr")" -lt 300 ] || fail "$name: $(wc -c <"$work/stderr") bytes"
-        ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' "$work/stderr" ||
-          fail "$name: a control byte got through: $(od -c "$work/stderr" | head)"
+        for program in dotcloud87 dotcloud; do
+          run "$program" "$name=$prefix$value"
+          [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
+          [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: $(od -c "$work/stderr" | head)"
+          [ "$(wc -c <"$work/stderr")" -lt 300 ] || fail "$name: $(wc -c <"$work/stderr") bytes"
+          ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' "$work/stderr" ||
+            fail "$name: a control byte got through: $(od -c "$work/stderr" | head)"
+        done
       done
     done
     ;;
@@ -271,7 +331,8 @@ CASES
   unwatched-headless)
     # Headless with nothing to record and no end set keeps the VGA's pace instead of spinning:
     # in about a second some 70 frames, not thousands; SIGINT still ends it as a Ctrl-Break.
-    DOTCLOUD_DISPLAY=headless DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    DOTCLOUD_DISPLAY=headless DOTCLOUD_STATS=1 env --default-signal=INT "$bin/dotcloud87" \
+      >"$work/stdout" 2>"$work/stderr" &
     pid=$!
     sleep 1
     kill -INT "$pid"
@@ -329,6 +390,17 @@ EOF
     # 350 periods are 4.994 s; allow start-up and a loaded machine, but not a drifting schedule.
     [ "$elapsed" -lt 5400000000 ] || fail "took $((elapsed / 1000000)) ms: $line"
     [ "$elapsed" -gt 4900000000 ] || fail "too fast: $((elapsed / 1000000)) ms"
+    # Nothing to do between retraces, so one sleep a frame: the times the program gives up the
+    # processor of its own accord grow by about one a frame, where polling made four. Start-up
+    # has its own, so two lengths of run are compared.
+    sleeps() {
+      DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_KEY_AFTER=$1 python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
+    }
+    extra=$(($(sleeps 280) - $(sleeps 0)))
+    [ "$extra" -lt 420 ] || fail "$extra more sleeps for 280 frames"
     ;;
 
   *)
