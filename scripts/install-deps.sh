@@ -10,6 +10,7 @@ build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zli
 build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
+test+=(clang-tidy)                                  # the naming check
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
 test+=(xterm kitty mlterm rxvt-unicode screen x11-xserver-utils) # the terminal emulator checks

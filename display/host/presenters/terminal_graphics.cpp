@@ -333,19 +333,19 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
 }
 
 const std::string& GraphicsErase(Graphics protocol) {
-  static const std::string kitty = "\x1b\\" + KittyDelete();
+  static const std::string KittyErase = "\x1b\\" + KittyDelete();
   // The screen is cleared after it, and a sixel image is only ever pixels on the screen.
-  static const std::string sixel = "\x1b\\";
-  static const std::string none;
+  static const std::string SixelErase = "\x1b\\";
+  static const std::string NoErase;
   switch (protocol) {
     case Graphics::Kitty:
-      return kitty;
+      return KittyErase;
     case Graphics::Sixel:
-      return sixel;
+      return SixelErase;
     case Graphics::None:
       break;
   }
-  return none;
+  return NoErase;
 }
 
 }  // namespace host
