@@ -14,6 +14,7 @@ test+=(clang-tidy)                                  # the naming check
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
 test+=(xterm kitty mlterm rxvt-unicode screen x11-xserver-utils) # the terminal emulator checks
+test+=(libsixel-dev)                                # the terminal benchmark's sixel comparison
 test+=(dosbox)                                      # the DOS programs
 test+=(xterm)                                       # the terminal screenshot
 test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
