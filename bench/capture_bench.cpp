@@ -38,23 +38,23 @@ void FlushNothing(png_structp) {}
 bool EncodeWithDefaults(const host::Machine& machine, std::vector<uint8_t>& bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  png_color palette[host::DacEntries];
-  png_bytep rows[host::FrameHeight];
+  png_color palette[DacEntries];
+  png_bytep rows[FrameHeight];
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_set_write_fn(png, &bytes, AppendBytes, FlushNothing);
-  png_set_IHDR(png, info, host::FrameWidth, host::FrameHeight, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  for (int i = 0; i < host::DacEntries; ++i) {
-    const auto& rgb = machine.dac.Entry(i);
-    palette[i] = png_color{host::WidenComponent(rgb[0]), host::WidenComponent(rgb[1]),
-                           host::WidenComponent(rgb[2])};
+  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const host::Colours colours = host::ColoursOf(machine.dac);
+  for (int i = 0; i < DacEntries; ++i) {
+    palette[i] =
+        png_color{host::RedOf(colours[i]), host::GreenOf(colours[i]), host::BlueOf(colours[i])};
   }
-  png_set_PLTE(png, info, palette, host::DacEntries);
-  for (int y = 0; y < host::FrameHeight; ++y) {
-    rows[y] = const_cast<png_bytep>(machine.frame.data() + y * host::FrameWidth);
+  png_set_PLTE(png, info, palette, DacEntries);
+  for (int y = 0; y < FrameHeight; ++y) {
+    rows[y] = const_cast<png_bytep>(machine.frame.data() + y * FrameWidth);
   }
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -62,7 +62,7 @@ bool EncodeWithDefaults(const host::Machine& machine, std::vector<uint8_t>& byte
   return true;
 }
 
-void BM_EncodeLibpngDefaults(benchmark::State& state) {
+void EncodeWithLibpngDefaults(benchmark::State& state) {
   const auto& frames = TurnOfFrames();
   size_t next = 0, bytes = 0, files = 0;
   std::vector<uint8_t> file;
@@ -79,7 +79,7 @@ void BM_EncodeLibpngDefaults(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(files);
 }
 
-void BM_EncodeCapture(benchmark::State& state) {
+void EncodeAsCaptured(benchmark::State& state) {
   const auto& frames = TurnOfFrames();
   size_t next = 0, bytes = 0, files = 0;
   host::PngEncoder encoder;
@@ -96,8 +96,8 @@ void BM_EncodeCapture(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(files);
 }
 
-BENCHMARK(BM_EncodeLibpngDefaults)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EncodeCapture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeWithLibpngDefaults)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeAsCaptured)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -108,7 +108,7 @@ void SetVideoMode(uint8_t mode) {
   Shown.SetMode(mode);
 }
 void SetGreyPalette() {
-  for (int i = 0; i < host::DacEntries; ++i) {
+  for (int i = 0; i < DacEntries; ++i) {
     const auto level = static_cast<uint8_t>(i);
     Shown.dac.Load(i, level, level, level);
   }

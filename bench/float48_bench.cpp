@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kChain = 256;  // operations per benchmark iteration
+constexpr int ChainLength = 256;  // operations per benchmark iteration
 
 // Makes the compiler forget what it knows of a Float48. benchmark::DoNotOptimize on the six-byte
 // struct itself passes it through a 64-bit register operand and, with GCC 12, comes back with the
@@ -25,7 +25,7 @@ void Opaque(Float48& value) {
 void PerOperation(benchmark::State& state) {
   // Seconds per operation, shown with an SI prefix (n for nanoseconds).
   state.counters["per_op"] = benchmark::Counter(
-      kChain, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      ChainLength, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 Float48 Ratio(int16_t numerator, int16_t denominator) {
@@ -38,7 +38,7 @@ void Float48AddChain(benchmark::State& state) {
   Float48 y = Ratio(1, 3);
   Opaque(y);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; ++i) {
+    for (int i = 0; i < ChainLength; ++i) {
       x = Float48Add(x, y);
     }
     Opaque(x);
@@ -51,7 +51,7 @@ void ExtendedAddChain(benchmark::State& state) {
   long double y = 1.0L / 3;
   benchmark::DoNotOptimize(y);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; ++i) {
+    for (int i = 0; i < ChainLength; ++i) {
       x = x + y;
     }
     benchmark::DoNotOptimize(x);
@@ -67,7 +67,7 @@ void Float48MultiplyChain(benchmark::State& state) {
   Opaque(up);
   Opaque(down);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; i += 2) {
+    for (int i = 0; i < ChainLength; i += 2) {
       x = Float48Multiply(x, up);
       x = Float48Multiply(x, down);
     }
@@ -83,7 +83,7 @@ void ExtendedMultiplyChain(benchmark::State& state) {
   benchmark::DoNotOptimize(up);
   benchmark::DoNotOptimize(down);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; i += 2) {
+    for (int i = 0; i < ChainLength; i += 2) {
       x = x * up;
       x = x * down;
     }
@@ -100,7 +100,7 @@ void Float48DivideChain(benchmark::State& state) {
   Opaque(up);
   Opaque(down);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; i += 2) {
+    for (int i = 0; i < ChainLength; i += 2) {
       x = Float48Divide(x, up);
       x = Float48Divide(x, down);
     }
@@ -116,7 +116,7 @@ void ExtendedDivideChain(benchmark::State& state) {
   benchmark::DoNotOptimize(up);
   benchmark::DoNotOptimize(down);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; i += 2) {
+    for (int i = 0; i < ChainLength; i += 2) {
       x = x / up;
       x = x / down;
     }
@@ -132,7 +132,7 @@ void Float48SinChain(benchmark::State& state) {
   Float48 four = Float48FromInt(4);
   Opaque(four);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; ++i) {
+    for (int i = 0; i < ChainLength; ++i) {
       x = Float48Multiply(Float48Sin(x), four);
     }
     Opaque(x);
@@ -145,7 +145,7 @@ void ExtendedSinChain(benchmark::State& state) {
   long double four = 4.0L;
   benchmark::DoNotOptimize(four);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; ++i) {
+    for (int i = 0; i < ChainLength; ++i) {
       x = ExtendedSine(x) * four;
     }
     benchmark::DoNotOptimize(x);
@@ -158,7 +158,7 @@ void SinlChain(benchmark::State& state) {
   long double four = 4.0L;
   benchmark::DoNotOptimize(four);
   for (auto _ : state) {
-    for (int i = 0; i < kChain; ++i) {
+    for (int i = 0; i < ChainLength; ++i) {
       x = sinl(x) * four;
     }
     benchmark::DoNotOptimize(x);

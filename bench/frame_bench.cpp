@@ -22,7 +22,7 @@ void PrepareCloud() {
   AngleZ = AngleY = AngleX = 0;
 }
 
-void BM_ProjectPage(benchmark::State& state) {
+void ProjectPageAlone(benchmark::State& state) {
   PrepareCloud();
   const auto last = static_cast<int16_t>(state.range(0) - 1);
   int16_t page = 0;
@@ -36,7 +36,7 @@ void BM_ProjectPage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Frame(benchmark::State& state) {
+void WholeFrame(benchmark::State& state) {
   PrepareCloud();
   const auto last = static_cast<int16_t>(state.range(0) - 1);
   int16_t page = 0;
@@ -52,16 +52,16 @@ void BM_Frame(benchmark::State& state) {
 }
 
 // The start-up's sine and cosine table.
-void BM_BuildTrigTable(benchmark::State& state) {
+void BuildWholeTrigTable(benchmark::State& state) {
   for (auto _ : state) {
     BuildTrigTable();
     benchmark::DoNotOptimize(TrigTable);
   }
 }
 
-BENCHMARK(BM_BuildTrigTable)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProjectPage)->Arg(101)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Frame)->Arg(101)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildWholeTrigTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProjectPageAlone)->Arg(101)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WholeFrame)->Arg(101)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -73,7 +73,7 @@ for name in sorted(x87):
 times, counters = runs("capture_bench")
 if times:
     print("One capture frame as PNG, us and bytes")
-    base = "BM_EncodeLibpngDefaults"
+    base = "EncodeWithLibpngDefaults"
     for name in sorted(times):
         t = times[name]
         print(f"  {name:<24} {median(t) / 1e3:8.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"

@@ -4,6 +4,7 @@
 #include "demo/cloud.h"
 #include "demo/frame_lists.h"
 #include "demo/tunables.h"
+#include "display/display.h"
 #include "numeric/real_steps.h"
 
 // A 32-bit sum of two products brought back to the table's unit. The division truncates toward
@@ -14,7 +15,7 @@ static inline int16_t Unscale(int32_t sum) {
 
 static inline bool OnScreen(int16_t column, int16_t row) {
   // Column 0 and row 0 stay out: offset 0 means "no pixel".
-  return column >= 1 && column <= ScreenWidth - 1 && row >= 1 && row <= ScreenHeight - 1;
+  return column >= 1 && column <= FrameWidth - 1 && row >= 1 && row <= FrameHeight - 1;
 }
 
 void ProjectPage(int16_t last, int16_t page) {
@@ -39,6 +40,6 @@ void ProjectPage(int16_t last, int16_t page) {
     const int16_t row = ScreenPosition(factor, turnedY, CentreRow);
 
     FrameOffset[i][page] =
-        OnScreen(column, row) ? static_cast<uint16_t>(row * ScreenWidth + column) : NoPixel;
+        OnScreen(column, row) ? static_cast<uint16_t>(row * FrameWidth + column) : NoPixel;
   }
 }

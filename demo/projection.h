@@ -3,8 +3,6 @@
 
 #include <stdint.h>
 
-const int16_t ScreenWidth = 320;
-const int16_t ScreenHeight = 200;
 const int16_t CentreColumn = 160;
 const int16_t CentreRow = 100;
 

@@ -3,9 +3,10 @@
 
 #include <stdint.h>
 
+// The fields are named for the table's columns, as the angles' Sin and Cos values are.
 struct TrigEntry {
-  int16_t Sin;
-  int16_t Cos;
+  int16_t Sin;  // NOLINT(readability-identifier-naming)
+  int16_t Cos;  // NOLINT(readability-identifier-naming)
 };
 
 // One entry per half degree, 0 to 720 inclusive; entry 720 is computed like the others.

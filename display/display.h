@@ -6,6 +6,13 @@
 
 #include <stdint.h>
 
+// Mode 13h: FrameWidth x FrameHeight pixels of one byte each, row after row; a byte picks one of
+// the DAC's entries.
+const int16_t FrameWidth = 320;
+const int16_t FrameHeight = 200;
+const uint16_t FrameBytes = static_cast<uint16_t>(FrameWidth * FrameHeight);
+const uint16_t DacEntries = 256;
+
 const uint8_t VideoModeText = 0x03;      // 80x25 colour text
 const uint8_t VideoModeGraphics = 0x13;  // 320x200, 256 colours
 // Modes 00h to 03h are the colour text modes, 07h the monochrome one.

@@ -12,7 +12,6 @@ extern "C" void BreakHandler();
 namespace {
 
 const uint8_t BreakVector = 0x1B;
-const uint16_t FrameSegment = 0xA000;
 const uint16_t DacWriteIndex = 0x3C8;
 const uint16_t DacData = 0x3C9;
 const uint16_t InputStatus1 = 0x3DA;
@@ -55,7 +54,7 @@ void SetVideoMode(uint8_t mode) {
 void SetGreyPalette() {
   // The index is written afresh for every entry, so no entry depends on where the DAC's
   // auto-increment happens to stand.
-  for (uint16_t i = 0; i < 256; ++i) {
+  for (uint16_t i = 0; i < DacEntries; ++i) {
     const auto level = static_cast<uint8_t>(i);
     dos::OutPort(DacWriteIndex, level);
     dos::OutPort(DacData, level);
@@ -75,7 +74,7 @@ void WaitRetrace() {
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
-  dos::PokeFar(FrameSegment, offset, colour);
+  dos::PokeFar(dos::FrameSegment, offset, colour);
 }
 
 bool KeyWaiting() {

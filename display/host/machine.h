@@ -10,12 +10,8 @@
 
 namespace host {
 
-constexpr int FrameWidth = 320;
-constexpr int FrameHeight = 200;
-constexpr int FrameBytes = FrameWidth * FrameHeight;
 // The adapter's whole 64 KiB window at A000h; a 16-bit offset cannot leave it.
 constexpr int FrameMemoryBytes = 65536;
-constexpr int DacEntries = 256;
 
 // The DAC's write side: an index register and a data port that takes red, green and blue in
 // turn and then moves to the next entry. Only the low 6 bits of a component are kept.

@@ -43,7 +43,7 @@ void TakePageInputs() {
 }
 
 // The palette the page shows the frame through, 8 bits a component.
-uint8_t shownPalette[host::DacEntries * 3];
+uint8_t shownPalette[DacEntries * 3];
 
 // The draw pass follows the retrace; whatever the demo calls next sees the finished frame. The
 // page paints the newest at its next browser frame: the program is suspended then, and between
@@ -53,11 +53,11 @@ void ShowFinishedFrame() {
     return;
   }
   display.frameDrawn = false;
-  for (int i = 0; i < host::DacEntries; ++i) {
-    const auto& entry = display.machine.dac.Entry(i);
-    for (int c = 0; c < 3; ++c) {
-      shownPalette[i * 3 + c] = host::WidenComponent(entry[c]);
-    }
+  const host::Colours colours = host::ColoursOf(display.machine.dac);
+  for (int i = 0; i < DacEntries; ++i) {
+    shownPalette[i * 3] = host::RedOf(colours[i]);
+    shownPalette[i * 3 + 1] = host::GreenOf(colours[i]);
+    shownPalette[i * 3 + 2] = host::BlueOf(colours[i]);
   }
   ShowPageFrame(display.machine.frame.data(), shownPalette);
 }

@@ -13,6 +13,9 @@
 
 namespace dos {
 
+// Where mode 13h's frame memory starts.
+const uint16_t FrameSegment = 0xA000;
+
 struct InterruptVector {
   uint16_t offset;
   uint16_t segment;

@@ -6,12 +6,10 @@
 // appended to FRAMES.BIN in the current folder.
 #include "display/display_observer.h"
 #include "display/keystrokes.h"
+#include "platform/dos/pc.h"
 #include "tests/dos/helper_io.h"
 
 namespace {
-
-const uint16_t FrameSegment = 0xA000;
-const uint16_t FrameBytes = 64000;
 
 bool started = false;
 TimeOfDay clock;
@@ -59,7 +57,7 @@ void AppendFrame() {
   fileCreated = true;
   const auto h = static_cast<uint16_t>(handle);
   dos::SeekToEnd(h);
-  if (dos::WriteHandle(h, FrameSegment, 0, FrameBytes) != FrameBytes) {
+  if (dos::WriteHandle(h, dos::FrameSegment, 0, FrameBytes) != FrameBytes) {
     Fail("cannot write FRAMES.BIN\r\n");
   }
   dos::Close(h);

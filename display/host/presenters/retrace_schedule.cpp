@@ -54,7 +54,8 @@ double PacingStatistics::MeanIntervalMillis() const {
 }
 
 std::string PacingStatistics::Summary() const {
-  const double period = 1e3 * 1796.0 / 125875.0;
+  const double period = static_cast<double>(RetraceSchedule::PeriodNanosNumerator) /
+                        static_cast<double>(RetraceSchedule::PeriodDenominator) / 1e6;
   const double mean = MeanIntervalMillis();
   char line[200];
   std::snprintf(line, sizeof line,
