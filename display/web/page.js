@@ -136,35 +136,43 @@
     again.hidden = true;
     textScreen.textContent = '';
     showMode(TextMode);
-    DotCloudProgram({
-      parameters: [...new URLSearchParams(window.location.search)],
-      takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
-      discardInput: () => { thisRun.inputs.length = 0; },
-      showFrame(frame, palette) {
-        Object.assign(thisRun, { frame, palette, fresh: true });
-        if (hook.frame) {
-          hook.frame(frame, palette);
-        }
-      },
-      showMode,
-      write(text) { textScreen.textContent += text; },
-      retrace(due, returned) {
-        if (hook.retrace) {
-          hook.retrace(due, returned);
-        }
-      },
-      ended(exitCode) {
-        document.body.dataset.exitCode = exitCode;
-        const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
-                    exitCode === EndedByKey ? 'by a key' : '';
-        end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
-        again.hidden = false;
-      },
-      refused(line) {
-        document.body.dataset.exitCode = 1;
-        end(thisRun, 'refused', line);
-      },
-    });
+    const cannotRun = (error) => {
+      document.body.dataset.exitCode = 1;
+      end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
+    };
+    try {
+      DotCloudProgram({
+        parameters: [...new URLSearchParams(window.location.search)],
+        takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
+        discardInput: () => { thisRun.inputs.length = 0; },
+        showFrame(frame, palette) {
+          Object.assign(thisRun, { frame, palette, fresh: true });
+          if (hook.frame) {
+            hook.frame(frame, palette);
+          }
+        },
+        showMode,
+        write(text) { textScreen.textContent += text; },
+        retrace(due, returned) {
+          if (hook.retrace) {
+            hook.retrace(due, returned);
+          }
+        },
+        ended(exitCode) {
+          document.body.dataset.exitCode = exitCode;
+          const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
+                      exitCode === EndedByKey ? 'by a key' : '';
+          end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
+          again.hidden = false;
+        },
+        refused(line) {
+          document.body.dataset.exitCode = 1;
+          end(thisRun, 'refused', line);
+        },
+      }).catch(cannotRun);
+    } catch (error) {
+      cannotRun(error);
+    }
   }
 
   window.addEventListener('resize', fitPicture);

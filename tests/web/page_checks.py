@@ -3,7 +3,8 @@
 
     page_checks.py size PAGE_DIR
     page_checks.py frames PAGE_DIR HOST_DOTCLOUD CLOCK
-    page_checks.py endings|refusals|file-loads-cleanly|static-server|picture|paced PAGE_DIR
+    page_checks.py endings|refusals|file-loads-cleanly|static-server|picture|paced|
+                   without-webassembly PAGE_DIR
     page_checks.py screenshot PAGE_DIR OUT.png
 
 PAGE_DIR is the built page (index.html and what it loads). Each check prints what it found
@@ -84,7 +85,8 @@ def state(browser):
 
 
 def wait_for_end(browser, timeout=60):
-    browser.wait_for("['ended', 'refused'].includes(document.body.dataset.state)", timeout)
+    browser.wait_for("['ended', 'refused', 'failed'].includes(document.body.dataset.state)",
+                     timeout)
     return state(browser)
 
 
@@ -272,6 +274,19 @@ def check_refusals(page):
         browser.navigate(page_url(page, build="dotcloud", **{"key-after": 4}))
         ended = wait_for_end(browser, timeout=10)
         check(ended["exitCode"] == "0" and ended["frames"] == 4, f"build=dotcloud runs: {ended}")
+
+
+def check_without_webassembly(page):
+    # A browser without WebAssembly: the page says so rather than staying black.
+    with open_browser() as browser:
+        browser.command("Page.addScriptToEvaluateOnNewDocument",
+                        {"source": "delete globalThis.WebAssembly;"})
+        browser.navigate(page_url(page))
+        failed = wait_for_end(browser, timeout=10)
+    check(failed["state"] == "failed" and
+          failed["status"].startswith("dotcloud cannot run in this browser: "),
+          f"without WebAssembly the page says {failed['status']!r}")
+    check(failed["frames"] == 0 and not failed["againShown"], "and nothing runs")
 
 
 def problems_reported(events):
@@ -486,7 +501,8 @@ def main():
     commands = {"size": check_size, "frames": check_frames, "endings": check_endings,
                 "refusals": check_refusals, "file-loads-cleanly": check_file_loads_cleanly,
                 "static-server": check_static_server, "picture": check_picture,
-                "paced": check_paced, "screenshot": take_screenshot}
+                "paced": check_paced, "without-webassembly": check_without_webassembly,
+                "screenshot": take_screenshot}
     if command not in commands:
         print(__doc__, file=sys.stderr)
         return 2
