@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -12,21 +11,12 @@
 #include "display/display.h"
 #include "display/display_observer.h"
 #include "display/host/presenters/presenter.h"
+#include "display/host/process_signals.h"
 #include "display/host/program_exit.h"
 #include "display/host/test_controls.h"
 
 namespace host {
 namespace {
-
-volatile std::sig_atomic_t pendingBreaks = 0;
-volatile std::sig_atomic_t pendingTermination = 0;
-
-void OnInterrupt(int) {
-  pendingBreaks = pendingBreaks + 1;
-}
-void OnTermination(int signal) {
-  pendingTermination = signal;
-}
 
 struct HostDisplay {
   HostSettings settings;
@@ -41,23 +31,12 @@ struct HostDisplay {
 HostDisplay& display = *new HostDisplay;
 
 void TakeSignals() {
-  if (pendingTermination != 0) {
-    EndProgram(128 + pendingTermination);
+  if (const int signal = EndingSignal(); signal != 0) {
+    EndProgram(128 + signal);
   }
-  while (pendingBreaks > 0) {
-    pendingBreaks = pendingBreaks - 1;
+  for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
     display.machine.PressCtrlBreak();
   }
-}
-
-void InstallSignals() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnInterrupt;
-  sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = OnTermination;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
 }
 
 std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::string& error) {
@@ -119,13 +98,13 @@ bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   if (!ArmTestControls(settings, error)) {
     return false;
   }
+  // Before the terminal or the window is taken, so that no signal finds it taken with no
+  // handler to give it back.
+  CatchProcessSignals();
   display.presenter = MakePresenter(settings, error);
   if (!display.presenter) {
     return false;
   }
-  pendingBreaks = 0;
-  pendingTermination = 0;
-  InstallSignals();
   display.open = true;
   return true;
 }

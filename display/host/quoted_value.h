@@ -7,12 +7,13 @@
 
 namespace host {
 
-// How many bytes of a value a message shows; the rest is counted, not shown.
-constexpr size_t QuotedBytes = 40;
+// How many characters of a value, escapes included, a message shows; the rest is counted, not
+// shown.
+constexpr size_t QuotedCharacters = 48;
 
 // The value in double quotes. Backslash, double quote and every byte outside printable ASCII
-// are escaped C-style (\\, \", \n, \t, \r, \x1b, \xc3); past QuotedBytes the value is cut with
-// "..." and its length in bytes follows the closing quote.
+// are escaped C-style (\\, \", \n, \t, \r, \x1b, \xc3); past QuotedCharacters the value is cut
+// with "..." and its length in bytes follows the closing quote.
 std::string QuoteValue(std::string_view value);
 
 }  // namespace host

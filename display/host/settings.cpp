@@ -54,7 +54,7 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
   const std::string parent = ParentOf(path);
   if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
       access(parent.c_str(), W_OK | X_OK) != 0) {
-    error = named + " cannot be created: " + QuoteValue(parent) + " is not a writable folder";
+    error = named + " cannot be created: its parent is not a writable folder";
     return false;
   }
   return true;

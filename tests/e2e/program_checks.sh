@@ -67,7 +67,10 @@ case $check in
 
   sigint-is-ctrl-break)
     # SIGINT from the terminal counts as Ctrl-Break; the headless loop keeps running until then.
-    DOTCLOUD_DISPLAY=headless "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    # A script's background command starts with SIGINT ignored, as one typed at a terminal
+    # does not: env gives it back its default.
+    DOTCLOUD_DISPLAY=headless env --default-signal=INT "$bin/dotcloud87" >"$work/stdout" \
+      2>"$work/stderr" &
     pid=$!
     sleep 0.5
     kill -INT "$pid"
@@ -75,6 +78,57 @@ case $check in
     wait "$pid" || rc=$?
     [ "$rc" -eq 255 ] || fail "exit code $rc"
     [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
+    ;;
+
+  broken-pipe-break)
+    # The reader of standard output gone before "^C" is written: the break still ends with
+    # 255, whether SIGPIPE was left to us or ignored by the parent.
+    for pipe in caught ignored; do
+      rc=$(DOTCLOUD_DISPLAY=headless DOTCLOUD_BREAK_AFTER=10 python3 -c '
+import os, signal, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+ignored = sys.argv[1] == "ignored"
+run = subprocess.run(sys.argv[2:], stdout=writer, restore_signals=not ignored,
+                     preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
+print(run.returncode)' "$pipe" "$bin/dotcloud87")
+      [ "$rc" -eq 255 ] || fail "SIGPIPE $pipe: exit code $rc"
+    done
+    ;;
+
+  ignored-signals)
+    # What the parent ignores stays ignored: under nohup a hangup passes the program by, and
+    # after trap '' INT so does SIGINT; what is not ignored still ends it, with 128 + n.
+    # As for a command typed at a terminal: a script's background command would start with
+    # SIGINT ignored.
+    start_headless() {
+      env --default-signal=INT "$@" >"$work/stdout" 2>"$work/stderr" &
+      pid=$!
+      sleep 0.3
+    }
+    ended_with() {
+      rc=0
+      wait "$pid" || rc=$?
+      [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, not $1"
+    }
+    start_headless env DOTCLOUD_DISPLAY=headless nohup "$bin/dotcloud87"
+    kill -HUP "$pid"
+    sleep 0.3
+    kill -0 "$pid" 2>/dev/null || fail "nohup: a hangup ended the program"
+    kill -INT "$pid"
+    ended_with 255 "nohup, then SIGINT"
+    start_headless env DOTCLOUD_DISPLAY=headless bash -c "trap '' INT; exec '$bin/dotcloud87'"
+    kill -INT "$pid"
+    sleep 0.3
+    kill -0 "$pid" 2>/dev/null || fail "trap '' INT: SIGINT ended the program"
+    kill -TERM "$pid"
+    ended_with 143 "trap '' INT, then SIGTERM"
+    # Signals nobody handles by name end it like SIGTERM, with their own number.
+    for signal in USR1:138 ALRM:142 PIPE:141; do
+      start_headless env DOTCLOUD_DISPLAY=headless "$bin/dotcloud87"
+      kill -s "${signal%:*}" "$pid"
+      ended_with "${signal#*:}" "SIG${signal%:*}"
+    done
     ;;
 
   bad-settings)
@@ -271,7 +325,8 @@ CASES
   unwatched-headless)
     # Headless with nothing to record and no end set keeps the VGA's pace instead of spinning:
     # in about a second some 70 frames, not thousands; SIGINT still ends it as a Ctrl-Break.
-    DOTCLOUD_DISPLAY=headless DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    DOTCLOUD_DISPLAY=headless DOTCLOUD_STATS=1 env --default-signal=INT "$bin/dotcloud87" \
+      >"$work/stdout" 2>"$work/stderr" &
     pid=$!
     sleep 1
     kill -INT "$pid"
@@ -329,6 +384,17 @@ EOF
     # 350 periods are 4.994 s; allow start-up and a loaded machine, but not a drifting schedule.
     [ "$elapsed" -lt 5400000000 ] || fail "took $((elapsed / 1000000)) ms: $line"
     [ "$elapsed" -gt 4900000000 ] || fail "too fast: $((elapsed / 1000000)) ms"
+    # Nothing to do between retraces, so one sleep a frame: the times the program gives up the
+    # processor of its own accord grow by about one a frame, where polling made four. Start-up
+    # has its own, so two lengths of run are compared.
+    sleeps() {
+      DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_KEY_AFTER=$1 python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
+    }
+    extra=$(($(sleeps 280) - $(sleeps 0)))
+    [ "$extra" -lt 420 ] || fail "$extra more sleeps for 280 frames"
     ;;
 
   *)

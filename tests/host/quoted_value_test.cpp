@@ -31,21 +31,27 @@ TEST(QuotedValueTest, EscapesWhatATerminalWouldActOn) {
 }
 
 TEST(QuotedValueTest, ALongValueIsCutAndCounted) {
+  const std::string most(QuotedCharacters, 'x');
   const struct {
     std::string value;
     std::string quoted;
   } cases[] = {
-      {std::string(QuotedBytes, 'x'), '"' + std::string(QuotedBytes, 'x') + '"'},
-      {std::string(QuotedBytes + 1, 'x'), '"' + std::string(QuotedBytes, 'x') + "...\" (" +
-                                              std::to_string(QuotedBytes + 1) + " bytes)"},
-      {std::string(100'000, '\n'),
-       [] {
-         std::string shown = "\"";
-         for (size_t i = 0; i < QuotedBytes; ++i) {
-           shown += "\\n";
-         }
-         return shown + "...\" (100000 bytes)";
-       }()},
+      {most, '"' + most + '"'},
+      {most + "y", '"' + most + "...\" (" + std::to_string(QuotedCharacters + 1) + " bytes)"},
+      {std::string(100'000, 'x'), '"' + most + "...\" (100000 bytes)"},
+      // Escapes count as what they show, and one is never split.
+      {std::string(100'000, '\n'), '"' +
+                                       [] {
+                                         std::string shown;
+                                         for (size_t i = 0; i < QuotedCharacters / 2; ++i) {
+                                           shown += "\\n";
+                                         }
+                                         return shown;
+                                       }() +
+                                       "...\" (100000 bytes)"},
+      {std::string(QuotedCharacters - 2, 'x') + "\x1b",
+       '"' + std::string(QuotedCharacters - 2, 'x') + "...\" (" +
+           std::to_string(QuotedCharacters - 1) + " bytes)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QuoteValue(c.value), c.quoted);

@@ -263,6 +263,21 @@ sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\"; stty -a"
     modes_cooked
     ;;
 
+  early-signal)
+    # A signal in the first moments, while the terminal is being taken: whenever it comes, the
+    # program ends with 128 + the signal and leaves the terminal as it found it. Each run is a
+    # little later than the one before, from at once to 40 ms in.
+    start 200 60 "for delay in \$(seq 0 2 40); do
+  ./dotcloud87 <&1 & pid=\$!
+  sleep \$(printf '0.%03d' \$delay); kill -USR1 \$pid; wait \$pid; echo \"rc:\$?\" >>'$work/codes'
+done; clear; echo done; stty -a"
+    wait_until "the runs to end" shows "done"
+    codes=$(sort "$work/codes" | uniq -c | tr -s ' ')
+    [ "$codes" = " 21 rc:138" ] || fail "exit codes: $codes"
+    screen_given_back || fail "the screen is not given back"
+    modes_cooked
+    ;;
+
   stop-and-resume)
     # Ctrl-Z gives the terminal back and stops; fg takes it again and redraws everything.
     start 200 60 "set -m

@@ -14,13 +14,13 @@ class HeadlessPresenter final : public Presenter {
 };
 
 // No device, but retraces at the VGA's pace, as a window keeps them: for checking the pacing
-// itself without a display.
+// itself without a display, and for a run nobody watches, which need not spin.
 class PacedHeadlessPresenter final : public Presenter {
  public:
   void ChangeMode(const Machine&) override {}
   void AwaitRetrace(Machine&) override {
     pacer_.Next();
-    pacer_.Await(SleepUntil);
+    pacer_.AwaitAsleep();
   }
   void PollInput(Machine&) override {}
   void Shut() override {}

@@ -79,12 +79,22 @@ class RetracePacer {
         break;
       }
     }
-    statistics_.Record(next_, due_, MonotonicNanos());
-    last_ = next_;
+    Reached();
+  }
+  // Returns once that retrace has begun, asleep until then in one sleep: for a presenter with
+  // nothing to read or show meanwhile.
+  void AwaitAsleep() {
+    SleepUntil(due_);
+    Reached();
   }
   const PacingStatistics& Statistics() const { return statistics_; }
 
  private:
+  void Reached() {
+    statistics_.Record(next_, due_, MonotonicNanos());
+    last_ = next_;
+  }
+
   RetraceSchedule schedule_{MonotonicNanos()};
   uint64_t last_ = 0;
   uint64_t next_ = 0;

@@ -1,0 +1,96 @@
+#include "display/host/process_signals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "display/host/presenters/terminal_modes.h"
+
+namespace host {
+namespace {
+
+// Every signal whose default action ends the process without a core dump; those that dump
+// one are the crashes the terminal presenter looks after, and they end at once.
+constexpr int EndingSignals[] = {SIGHUP,  SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM,  SIGXCPU,
+                                 SIGPROF, SIGVTALRM, SIGPOLL, SIGPWR,  SIGSTKFLT};
+// These come from a write of our own, which then fails and says so; they are only noted,
+// never taken for a sign that the program is stuck.
+constexpr int WriteSignals[] = {SIGPIPE, SIGXFSZ};
+
+volatile std::sig_atomic_t breaks = 0;
+volatile std::sig_atomic_t ending = 0;
+// Signals up to the last real-time one, noted as ignored at start.
+volatile std::sig_atomic_t ignoredAtStart[_NSIG] = {};
+
+void OnInterrupt(int) {
+  breaks = breaks + 1;
+}
+
+void OnEnding(int signal) {
+  if (ending == 0) {
+    ending = signal;
+    return;
+  }
+  // Asked again and the main loop has not answered: it is stuck, so end from here, with the
+  // terminal as the user had it.
+  GiveBackTerminal();
+  _exit(128 + ending);
+}
+
+void OnFailedWrite(int signal) {
+  if (ending == 0) {
+    ending = signal;
+  }
+}
+
+// Returns false, leaving the handler off, when the parent has the signal ignored.
+bool Catch(int signal, void (*handler)(int)) {
+  struct sigaction previous {};
+  sigaction(signal, nullptr, &previous);
+  if (previous.sa_handler == SIG_IGN) {
+    ignoredAtStart[signal] = 1;
+    return false;
+  }
+  struct sigaction action {};
+  // One handler at a time, so that two signals at once are one noted and one second.
+  sigfillset(&action.sa_mask);
+  action.sa_handler = handler;
+  sigaction(signal, &action, nullptr);
+  return true;
+}
+
+}  // namespace
+
+void CatchProcessSignals() {
+  breaks = 0;
+  ending = 0;
+  Catch(SIGINT, OnInterrupt);
+  for (int signal : WriteSignals) {
+    Catch(signal, OnFailedWrite);
+  }
+  for (int signal : EndingSignals) {
+    Catch(signal, OnEnding);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    Catch(signal, OnEnding);
+  }
+}
+
+int TakeBreakSignals() {
+  int taken = 0;
+  while (breaks > 0) {
+    breaks = breaks - 1;
+    ++taken;
+  }
+  return taken;
+}
+
+int EndingSignal() {
+  return ending;
+}
+
+bool IgnoredAtStart(int signal) {
+  return signal > 0 && signal < _NSIG && ignoredAtStart[signal] != 0;
+}
+
+}  // namespace host
