@@ -140,30 +140,22 @@ void Float48SinChain(benchmark::State& state) {
   PerOperation(state);
 }
 
-void ExtendedSinChain(benchmark::State& state) {
+// The same with an extended-precision sine: the coprocessor build's own or the C library's.
+void ExtendedSinChain(benchmark::State& state, long double (*sine)(long double)) {
   long double x = 1.0L;
   long double four = 4.0L;
   benchmark::DoNotOptimize(four);
   for (auto _ : state) {
     for (int i = 0; i < ChainLength; ++i) {
-      x = ExtendedSine(x) * four;
+      x = sine(x) * four;
     }
     benchmark::DoNotOptimize(x);
   }
   PerOperation(state);
 }
 
-void SinlChain(benchmark::State& state) {
-  long double x = 1.0L;
-  long double four = 4.0L;
-  benchmark::DoNotOptimize(four);
-  for (auto _ : state) {
-    for (int i = 0; i < ChainLength; ++i) {
-      x = sinl(x) * four;
-    }
-    benchmark::DoNotOptimize(x);
-  }
-  PerOperation(state);
+long double Sinl(long double x) {
+  return sinl(x);
 }
 
 BENCHMARK(Float48AddChain);
@@ -173,7 +165,7 @@ BENCHMARK(ExtendedMultiplyChain);
 BENCHMARK(Float48DivideChain);
 BENCHMARK(ExtendedDivideChain);
 BENCHMARK(Float48SinChain);
-BENCHMARK(ExtendedSinChain);
-BENCHMARK(SinlChain);
+BENCHMARK_CAPTURE(ExtendedSinChain, Own, ExtendedSine);
+BENCHMARK_CAPTURE(ExtendedSinChain, Sinl, Sinl);
 
 }  // namespace

@@ -56,7 +56,7 @@ for op in ("Add", "Multiply", "Divide"):
     f48, x87 = ops[f"Float48{op}Chain"], ops[f"Extended{op}Chain"]
     print(f"  {op.lower():<9} Float48 {median(f48) / 256:7.2f} {spread(f48)}   "
           f"x87 {median(x87) / 256:7.2f} {spread(x87)}   ratio {median(f48) / median(x87):5.2f}")
-f48, own, sinl = ops["Float48SinChain"], ops["ExtendedSinChain"], ops["SinlChain"]
+f48, own, sinl = ops["Float48SinChain"], ops["ExtendedSinChain/Own"], ops["ExtendedSinChain/Sinl"]
 print(f"  {'sine':<9} Float48 {median(f48) / 256:7.2f} {spread(f48)}   "
       f"x87 build's own {median(own) / 256:7.2f} {spread(own)}   ratio {median(f48) / median(own):5.2f}"
       f"   glibc sinl {median(sinl) / 256:7.2f} {spread(sinl)}   ratio {median(f48) / median(sinl):5.2f}")

@@ -7,12 +7,15 @@
 # It runs the timing builds DC87TIME.COM and DCTIME.COM (the programs with an observer that
 # times every retrace on the PIT) for RETRACES retraces at each setting, bisecting between LOW
 # and HIGH cycles, and prints the lowest passing setting of each to the nearest STEP cycles. DOSBox keeps emulated time in step with real time, so each trial takes
-# as long as it emulates; the whole run takes a few minutes.
+# as long as it emulates; the whole run takes a few minutes. Last, it prints each program's
+# start-up (from its start to setting the video mode: the sine table and the dots) at one
+# setting for both, STARTUP_CYCLES.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=${1:-$root/build-dos}
 step=${STEP:-25}
 retraces=${RETRACES:-283}  # 4 seconds
+startup_cycles=${STARTUP_CYCLES:-2000}
 low_start=${LOW:-1000}
 high_start=${HIGH:-8000}
 
@@ -39,6 +42,7 @@ keeps_up() {
   unmeasured=$(sed -n 's/^unmeasured=//p' <<<"$report")
   ticks=$(sed -n 's/^ticks=//p' <<<"$report")
   echo "  $program at $cycles cycles: $(tr '\n' ' ' <<<"$report")" >&2
+  startup=$(sed -n 's/^startup_us=//p' <<<"$report")
   # 18.2065 ticks a second against 70.086 frames, one tick either way for the ends.
   [ "$missed" -eq 0 ] && [ "$unmeasured" -eq 0 ] &&
     [ $((ticks * 70086)) -le $(((frames + 4) * 18207)) ]
@@ -71,3 +75,7 @@ x87=$(lowest DC87TIME)
 float48=$(lowest DCTIME)
 echo "DOTCLD87.COM keeps one frame per retrace from cycles=fixed $x87"
 echo "DOTCLOUD.COM keeps one frame per retrace from cycles=fixed $float48"
+for program_and_name in DC87TIME:DOTCLD87.COM DCTIME:DOTCLOUD.COM; do
+  keeps_up "${program_and_name%%:*}" "$startup_cycles" || true
+  echo "${program_and_name#*:} starts up in $((startup / 1000)) ms at cycles=fixed $startup_cycles"
+done

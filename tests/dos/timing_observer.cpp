@@ -1,7 +1,9 @@
 // The display observer of DCTIME and DC87TIME, the timing builds of the speed script. Argument:
 // the number of retraces N to run for. Each retrace's beginning is timed on the PIT's channel 0;
-// a gap of k retrace periods between two frames means k - 1 retraces were missed. After
-// retrace N the counts go to TIMING.TXT and a space-bar keystroke ends the demo.
+// a gap of k retrace periods between two frames means k - 1 retraces were missed. The start-up
+// (from the console's start to the first display call after it, which sets the video mode) is
+// timed on the BIOS's ticks and the PIT together. After retrace N the counts go to TIMING.TXT
+// and a space-bar keystroke ends the demo.
 #include "display/display_observer.h"
 #include "display/keystrokes.h"
 #include "tests/dos/helper_io.h"
@@ -30,6 +32,10 @@ uint32_t longestGap = 0;
 uint32_t unmeasured = 0;
 uint16_t firstTick = 0;
 uint16_t lastTick = 0;
+bool startupTimed = false;
+uint16_t startupTick = 0;
+uint16_t startupCount = 0;
+uint32_t startupMicroseconds = 0;
 
 [[noreturn]] void Fail(const char* message) {
   dos::SetVideoMode(VideoModeText);
@@ -64,6 +70,26 @@ uint16_t ReadPit() {
 // The low word of the BIOS's count of timer ticks at 40:6Ch.
 uint16_t BiosTicks() {
   return static_cast<uint16_t>(dos::PeekFar(0x40, 0x6C) | (dos::PeekFar(0x40, 0x6D) << 8));
+}
+
+// The PIT's count and the BIOS's ticks read together: a tick that falls between the two reads
+// shows as a count that has wrapped, and the pair is read again.
+void ReadTime(uint16_t& tick, uint16_t& count) {
+  do {
+    tick = BiosTicks();
+    count = ReadPit();
+  } while (BiosTicks() != tick);
+}
+
+// Counts of 1193182 Hz since the given time, in microseconds.
+uint32_t MicrosecondsSince(uint16_t tick, uint16_t count) {
+  uint16_t nowTick;
+  uint16_t nowCount;
+  ReadTime(nowTick, nowCount);
+  const uint32_t counts =
+      uint32_t{static_cast<uint16_t>(nowTick - tick)} * 65536u + count - nowCount;
+  // counts * 1000000 / 1193182 (0.8381) as counts * 838 / 1000, without overflow for an hour.
+  return counts / 1000u * 838u + counts % 1000u * 838u / 1000u;
 }
 
 void WriteNumber(uint16_t handle, const char* name, uint32_t value) {
@@ -102,15 +128,23 @@ void Report() {
   WriteNumber(h, "longest=", longestGap);
   WriteNumber(h, "unmeasured=", unmeasured);
   WriteNumber(h, "ticks=", static_cast<uint16_t>(lastTick - firstTick));
+  WriteNumber(h, "startup_us=", startupMicroseconds);
   dos::Close(h);
 }
 
 }  // namespace
 
-void ObserveConsoleStart() {}
+void ObserveConsoleStart() {
+  Start();
+  ReadTime(startupTick, startupCount);
+}
 
 void ObserveDisplayCall() {
   Start();
+  if (!startupTimed) {
+    startupTimed = true;
+    startupMicroseconds = MicrosecondsSince(startupTick, startupCount);
+  }
 }
 
 void ObserveRetrace() {
