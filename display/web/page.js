@@ -4,8 +4,6 @@
 (() => {
   const FrameWidth = 320;
   const FrameHeight = 200;
-  const TextMode = 0x03;
-  const GraphicsMode = 0x13;
   const EndedByKey = 0;
   const EndedByBreak = 255;
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
@@ -88,10 +86,10 @@
     requestAnimationFrame(showNewestFrame);
   }
 
-  function showMode(mode) {
-    screen.hidden = mode !== GraphicsMode;
-    textScreen.hidden = mode === GraphicsMode;
-    if (mode === GraphicsMode) {
+  function showScreen(graphics) {
+    screen.hidden = !graphics;
+    textScreen.hidden = graphics;
+    if (graphics) {
       textScreen.textContent = '';
     }
   }
@@ -135,7 +133,7 @@
     status.textContent = '';
     again.hidden = true;
     textScreen.textContent = '';
-    showMode(TextMode);
+    showScreen(false);
     const cannotRun = (error) => {
       document.body.dataset.exitCode = 1;
       end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
@@ -151,7 +149,7 @@
             hook.frame(frame, palette);
           }
         },
-        showMode,
+        showScreen,
         write(text) { textScreen.textContent += text; },
         retrace(due, returned) {
           if (hook.retrace) {

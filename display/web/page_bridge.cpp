@@ -20,7 +20,7 @@ EM_JS(void, BridgeDiscardPageInput, (), { Module.discardInput(); });
 EM_JS(void, BridgeShowPageFrame, (const uint8_t* frame, const uint8_t* palette), {
   Module.showFrame(HEAPU8.subarray(frame, frame + 64000), HEAPU8.subarray(palette, palette + 768));
 });
-EM_JS(void, BridgeShowPageMode, (int mode), { Module.showMode(mode); });
+EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
       { Module.retrace(due, returned); });
@@ -71,8 +71,8 @@ void DiscardPageInput() {
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
   BridgeShowPageFrame(frame, palette);
 }
-void ShowPageMode(int mode) {
-  BridgeShowPageMode(mode);
+void ShowPageScreen(bool graphics) {
+  BridgeShowPageScreen(graphics);
 }
 void WritePageConsole(const char* text) {
   BridgeWritePageConsole(text);

@@ -23,7 +23,8 @@ void DiscardPageInput();
 // A finished frame: the frame memory and the palette as 8-bit red, green and blue. The page
 // keeps views of them, which stay valid.
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette);
-void ShowPageMode(int mode);
+// The picture in mode 13h, the text screen in any other mode.
+void ShowPageScreen(bool graphics);
 void WritePageConsole(const char* text);
 // For a test hook: when a retrace was due and when the wait for it returned, in milliseconds
 // of the page's clock.

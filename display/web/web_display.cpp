@@ -138,7 +138,7 @@ void SetVideoMode(uint8_t mode) {
   ObserveDisplayCall();
   web::ShowFinishedFrame();
   display.machine.SetMode(mode);
-  web::ShowPageMode(mode);
+  web::ShowPageScreen(mode == VideoModeGraphics);
 }
 
 void SetGreyPalette() {

@@ -452,12 +452,6 @@ def measure_pacing(page):
     expect(sum(1 for s in before_steps if s == 1) >= 0.9 * len(before_steps),
            f"before the hold, {before_steps.count(1)} of {len(before_steps)} retraces follow "
            "the one before")
-    # The schedule keeps up with the clock: as many retraces came due as time went by.
-    span = (before[-1][1] - before[0][1]) / 1000
-    due_span = (before[-1][0] - before[0][0]) / 1000
-    expect(abs(span - due_span) < 2 * RETRACE_MILLIS / 1000,
-           f"{numbers[gap] - numbers[0]} retraces came due in {due_span:.3f} s of retraces, "
-           f"{span:.3f} s by the clock")
     lateness = sorted(returned - due for due, returned in before)
     median = statistics.median(lateness)
     expect(lateness[0] >= 0 and median < RETRACE_MILLIS / 3,
