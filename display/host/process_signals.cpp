@@ -19,8 +19,6 @@ constexpr int WriteSignals[] = {SIGPIPE, SIGXFSZ};
 
 volatile std::sig_atomic_t breaks = 0;
 volatile std::sig_atomic_t ending = 0;
-// Signals up to the last real-time one, noted as ignored at start.
-volatile std::sig_atomic_t ignoredAtStart[_NSIG] = {};
 
 void OnInterrupt(int) {
   breaks = breaks + 1;
@@ -43,20 +41,18 @@ void OnFailedWrite(int signal) {
   }
 }
 
-// Returns false, leaving the handler off, when the parent has the signal ignored.
-bool Catch(int signal, void (*handler)(int)) {
+// Leaves the handler off when the parent has the signal ignored.
+void Catch(int signal, void (*handler)(int)) {
   struct sigaction previous {};
   sigaction(signal, nullptr, &previous);
   if (previous.sa_handler == SIG_IGN) {
-    ignoredAtStart[signal] = 1;
-    return false;
+    return;
   }
   struct sigaction action {};
   // One handler at a time, so that two signals at once are one noted and one second.
   sigfillset(&action.sa_mask);
   action.sa_handler = handler;
   sigaction(signal, &action, nullptr);
-  return true;
 }
 
 }  // namespace
@@ -87,10 +83,6 @@ int TakeBreakSignals() {
 
 int EndingSignal() {
   return ending;
-}
-
-bool IgnoredAtStart(int signal) {
-  return signal > 0 && signal < _NSIG && ignoredAtStart[signal] != 0;
 }
 
 }  // namespace host

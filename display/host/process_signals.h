@@ -15,7 +15,4 @@ int TakeBreakSignals();
 // The signal that asks the program to end, or 0.
 int EndingSignal();
 
-// Whether the parent set this signal to be ignored when the handlers were put in place.
-bool IgnoredAtStart(int signal);
-
 }  // namespace host

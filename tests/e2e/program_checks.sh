@@ -83,7 +83,8 @@ case $check in
   broken-pipe-break)
     # The reader of standard output gone before "^C" is written: the break still ends with
     # 255, whether SIGPIPE was left to us or ignored by the parent.
-    for pipe in caught ignored; do
+    for run in dotcloud87:caught dotcloud87:ignored dotcloud:caught dotcloud:ignored; do
+      program=${run%:*} pipe=${run#*:}
       rc=$(DOTCLOUD_DISPLAY=headless DOTCLOUD_BREAK_AFTER=10 python3 -c '
 import os, signal, subprocess, sys
 reader, writer = os.pipe()
@@ -91,8 +92,8 @@ os.close(reader)
 ignored = sys.argv[1] == "ignored"
 run = subprocess.run(sys.argv[2:], stdout=writer, restore_signals=not ignored,
                      preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
-print(run.returncode)' "$pipe" "$bin/dotcloud87")
-      [ "$rc" -eq 255 ] || fail "SIGPIPE $pipe: exit code $rc"
+print(run.returncode)' "$pipe" "$bin/$program")
+      [ "$rc" -eq 255 ] || fail "$program, SIGPIPE $pipe: exit code $rc"
     done
     ;;
 
@@ -111,23 +112,25 @@ print(run.returncode)' "$pipe" "$bin/dotcloud87")
       wait "$pid" || rc=$?
       [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, not $1"
     }
-    start_headless env DOTCLOUD_DISPLAY=headless nohup "$bin/dotcloud87"
-    kill -HUP "$pid"
-    sleep 0.3
-    kill -0 "$pid" 2>/dev/null || fail "nohup: a hangup ended the program"
-    kill -INT "$pid"
-    ended_with 255 "nohup, then SIGINT"
-    start_headless env DOTCLOUD_DISPLAY=headless bash -c "trap '' INT; exec '$bin/dotcloud87'"
-    kill -INT "$pid"
-    sleep 0.3
-    kill -0 "$pid" 2>/dev/null || fail "trap '' INT: SIGINT ended the program"
-    kill -TERM "$pid"
-    ended_with 143 "trap '' INT, then SIGTERM"
-    # Signals nobody handles by name end it like SIGTERM, with their own number.
-    for signal in USR1:138 ALRM:142 PIPE:141; do
-      start_headless env DOTCLOUD_DISPLAY=headless "$bin/dotcloud87"
-      kill -s "${signal%:*}" "$pid"
-      ended_with "${signal#*:}" "SIG${signal%:*}"
+    for program in dotcloud87 dotcloud; do
+      start_headless env DOTCLOUD_DISPLAY=headless nohup "$bin/$program"
+      kill -HUP "$pid"
+      sleep 0.3
+      kill -0 "$pid" 2>/dev/null || fail "$program under nohup: a hangup ended the program"
+      kill -INT "$pid"
+      ended_with 255 "$program under nohup, then SIGINT"
+      start_headless env DOTCLOUD_DISPLAY=headless bash -c "trap '' INT; exec '$bin/$program'"
+      kill -INT "$pid"
+      sleep 0.3
+      kill -0 "$pid" 2>/dev/null || fail "$program after trap '' INT: SIGINT ended the program"
+      kill -TERM "$pid"
+      ended_with 143 "$program after trap '' INT, then SIGTERM"
+      # Signals nobody handles by name end it like SIGTERM, with their own number.
+      for signal in USR1:138 ALRM:142 PIPE:141; do
+        start_headless env DOTCLOUD_DISPLAY=headless "$bin/$program"
+        kill -s "${signal%:*}" "$pid"
+        ended_with "${signal#*:}" "$program, SIG${signal%:*}"
+      done
     done
     ;;
 
@@ -265,9 +268,10 @@ CASES
 
   capture-bounds)
     # DOTCLOUD_CAPTURE_FRAMES ends the run as a key would once that many frames are written.
-    for frames in 1 5; do
+    for frames in dotcloud87:1 dotcloud87:5 dotcloud:3; do
+      program=${frames%:*} frames=${frames#*:}
       rm -rf "$work/out"
-      run dotcloud87 DOTCLOUD_CAPTURE="$work/out" DOTCLOUD_CAPTURE_FRAMES=$frames
+      run "$program" DOTCLOUD_CAPTURE="$work/out" DOTCLOUD_CAPTURE_FRAMES=$frames
       [ "$rc" -eq 0 ] || fail "DOTCLOUD_CAPTURE_FRAMES=$frames: exit code $rc: $(cat "$work/stderr")"
       [ "$(frames_in "$work/out")" -eq "$frames" ] ||
         fail "DOTCLOUD_CAPTURE_FRAMES=$frames wrote $(frames_in "$work/out") frames"
@@ -312,12 +316,14 @@ CASES
         # A capture folder that could be made would be made, so it is given a missing parent.
         prefix=
         [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
-        run dotcloud87 "$name=$prefix$value"
-        [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
-        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: $(od -c "$work/stderr" | head)"
-        [ "$(wc -c <"$work/stderr")" -lt 300 ] || fail "$name: $(wc -c <"$work/stderr") bytes"
-        ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' "$work/stderr" ||
-          fail "$name: a control byte got through: $(od -c "$work/stderr" | head)"
+        for program in dotcloud87 dotcloud; do
+          run "$program" "$name=$prefix$value"
+          [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
+          [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: $(od -c "$work/stderr" | head)"
+          [ "$(wc -c <"$work/stderr")" -lt 300 ] || fail "$name: $(wc -c <"$work/stderr") bytes"
+          ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' "$work/stderr" ||
+            fail "$name: a control byte got through: $(od -c "$work/stderr" | head)"
+        done
       done
     done
     ;;

@@ -252,9 +252,9 @@ case $check in
   signal)
     # Ended by a signal under a parent shell that is not interactive and so restores nothing
     # itself: the screen and the modes are given back all the same.
-    signal=$1 code=$2
+    signal=$1 code=$2 program=${3:-dotcloud87}
     start 200 60 "ulimit -c 0
-sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\"; stty -a"
+sh -c 'echo \$\$ >\"$work/pid\"; exec ./$program'; echo \"rc:\$?\"; stty -a"
     wait_until "dots" dots_inside 2
     kill -s "$signal" "$(cat "$work/pid")"
     wait_until "the program to end" shows "rc:"
@@ -263,17 +263,33 @@ sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\"; stty -a"
     modes_cooked
     ;;
 
+  two-signals)
+    # Two ending signals that arrive together, as they do when a stopped program is continued:
+    # the first one's code, and the terminal given back.
+    start 200 60 "sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\"; stty -a"
+    wait_until "dots" dots_inside 2
+    pid=$(cat "$work/pid")
+    kill -STOP "$pid"
+    kill -TERM "$pid"
+    kill -USR1 "$pid"
+    kill -CONT "$pid"
+    wait_until "the program to end" shows "rc:"
+    shows "rc:143" || shows "rc:138" || fail "expected the code of one of the two signals"
+    screen_given_back || fail "the screen is not given back"
+    modes_cooked
+    ;;
+
   early-signal)
     # A signal in the first moments, while the terminal is being taken: whenever it comes, the
     # program ends with 128 + the signal and leaves the terminal as it found it. Each run is a
-    # little later than the one before, from at once to 40 ms in.
-    start 200 60 "for delay in \$(seq 0 2 40); do
-  ./dotcloud87 <&1 & pid=\$!
+    # little later than the one before, from at once to 40 ms in, both programs each time.
+    start 200 60 "for delay in \$(seq 0 2 40); do for program in dotcloud87 dotcloud; do
+  ./\$program <&1 & pid=\$!
   sleep \$(printf '0.%03d' \$delay); kill -USR1 \$pid; wait \$pid; echo \"rc:\$?\" >>'$work/codes'
-done; clear; echo done; stty -a"
+done; done; clear; echo done; stty -a"
     wait_until "the runs to end" shows "done"
     codes=$(sort "$work/codes" | uniq -c | tr -s ' ')
-    [ "$codes" = " 21 rc:138" ] || fail "exit codes: $codes"
+    [ "$codes" = " 42 rc:138" ] || fail "exit codes: $codes"
     screen_given_back || fail "the screen is not given back"
     modes_cooked
     ;;
