@@ -169,7 +169,9 @@ bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
     ok = false;
     failure = errno;
   }
-  // rename replaces whatever has the final name, a link too, and never writes through it.
+  // rename replaces whatever has the final name, a link too, and never writes through it. No
+  // fsync: a frame lost to a power cut is made again by running the same clock, while one
+  // fsync a frame would take longer than the frame itself.
   if (ok && renameat(folder_, temporary.c_str(), folder_, name.c_str()) != 0) {
     error = "cannot rename " + temporary + " to " + where + ": " + std::strerror(errno);
     unlinkat(folder_, temporary.c_str(), 0);
