@@ -17,8 +17,8 @@ struct Float48 {
   uint8_t bytes[6];
 };
 
-// Hosted builds inline the hot operations wherever they are used, so a chain of them never
-// round-trips through the six-byte struct in memory.
+// The hot operations are inlined wherever they are used, in every build, so that a chain of them
+// never round-trips through the six-byte struct in memory.
 #define FLOAT48_HOT inline __attribute__((always_inline))
 
 namespace float48_internal {
