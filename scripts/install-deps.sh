@@ -8,6 +8,7 @@ set -euo pipefail
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zlib, for kitty pictures
 build+=(zip)            # the DOS release, made by every build
+build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
@@ -18,6 +19,9 @@ test+=(dpkg-dev file lintian)                       # the Debian package: cpack,
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
 test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
+test+=(python3-numpy)                               # measuring dots in window screenshots
+test+=(openbox)                                     # a window manager to grant fullscreen
+test+=(weston)                                      # the window on Wayland
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;

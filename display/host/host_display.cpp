@@ -45,7 +45,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       return MakeHeadlessPresenter(settings.pacedHeadless);
     case PresenterKind::Window: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(whyNot);
+      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
       if (!window) {
         error = whyNot;
       }
@@ -61,7 +61,7 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
     }
     case PresenterKind::Automatic: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(whyNot);
+      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
       if (window) {
         return window;
       }

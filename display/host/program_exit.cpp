@@ -20,9 +20,12 @@ void NameProgram(const char* name) {
   programName = name;
 }
 
+const char* ProgramName() {
+  return programName != nullptr ? programName : program_invocation_short_name;
+}
+
 void SayOnStandardError(const std::string& text) {
-  const char* name = programName != nullptr ? programName : program_invocation_short_name;
-  std::fprintf(stderr, "%s: %s\n", name, text.c_str());
+  std::fprintf(stderr, "%s: %s\n", ProgramName(), text.c_str());
 }
 
 void EndProgram(int exitCode) {

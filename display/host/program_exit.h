@@ -9,6 +9,8 @@ namespace host {
 // The name that starts every line the program says on standard error; the name it was run
 // under until set.
 void NameProgram(const char* name);
+// That name, which is also the window's title.
+const char* ProgramName();
 
 // One line on standard error: the program's name, then the text.
 void SayOnStandardError(const std::string& text);

@@ -111,6 +111,17 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
       return false;
     }
   }
+  if (const char* scaling = lookup("DOTCLOUD_SCALING")) {
+    const std::string value = scaling;
+    if (value == "sharp") {
+      settings.scaling = Scaling::Sharp;
+    } else if (value == "whole") {
+      settings.scaling = Scaling::Whole;
+    } else {
+      error = "DOTCLOUD_SCALING must be sharp or whole, not " + QuoteValue(value);
+      return false;
+    }
+  }
   if (const char* terminal = lookup("DOTCLOUD_TERMINAL")) {
     const auto choice = ParseTerminalChoice(terminal);
     if (!choice) {

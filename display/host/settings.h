@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/host/presenters/window_layout.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {
@@ -26,7 +27,8 @@ struct HostSettings {
   // DOTCLOUD_HEADLESS_PACED: headless at the VGA's pace; by default unless the run is bounded
   // (a key or break after some retraces) or captured.
   bool pacedHeadless = false;
-  TerminalChoice terminal;  // DOTCLOUD_TERMINAL
+  TerminalChoice terminal;           // DOTCLOUD_TERMINAL
+  Scaling scaling = Scaling::Sharp;  // DOTCLOUD_SCALING: sharp, or whole blocks with borders
 };
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;

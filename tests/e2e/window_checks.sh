@@ -52,14 +52,15 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
 
+# Each program's window carries its own name.
 DOTCLOUD_DISPLAY=window DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1) ||
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' | head -1) ||
   fail "no window appeared"
 sleep 1
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-import -window "$window" -depth 8 "rgb:$work/shot.rgb"
-python3 "$here/window_picture_check.py" "${geometry%x*}" "${geometry#*x}" "$work/shot.rgb" ||
+import -window "$window" -depth 8 "ppm:$work/shot.ppm"
+/usr/bin/python3 "$here/window_picture_check.py" sharp "$work/shot.ppm" ||
   fail "the window does not show the cloud at 4:3"
 
 xdotool windowfocus --sync "$window"
@@ -85,7 +86,7 @@ wait_for_demo
 # The X server going away ends the demo instead of leaving it running with nowhere to draw.
 DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' >/dev/null ||
+timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' >/dev/null ||
   fail "no window appeared the third time"
 kill "$server"
 wait "$server" 2>/dev/null || true

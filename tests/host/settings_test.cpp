@@ -27,6 +27,7 @@ TEST(SettingsTest, NothingSetMeansAutomaticWithTheLocalClock) {
   EXPECT_FALSE(settings.keyAfter);
   EXPECT_FALSE(settings.breakAfter);
   EXPECT_TRUE(settings.captureDirectory.empty());
+  EXPECT_EQ(settings.scaling, Scaling::Sharp);
 }
 
 TEST(SettingsTest, ReadsEveryVariable) {
@@ -36,6 +37,7 @@ TEST(SettingsTest, ReadsEveryVariable) {
                                  {"DOTCLOUD_BREAK_AFTER", "0"},
                                  {"DOTCLOUD_CAPTURE", "."},
                                  {"DOTCLOUD_STATS", "1"},
+                                 {"DOTCLOUD_SCALING", "whole"},
                                  {"DOTCLOUD_TERMINAL", "256,ascii"}}};
   HostSettings settings;
   std::string error;
@@ -50,6 +52,7 @@ TEST(SettingsTest, ReadsEveryVariable) {
   EXPECT_EQ(settings.breakAfter, 0u);
   EXPECT_EQ(settings.captureDirectory, ".");
   EXPECT_TRUE(settings.statistics);
+  EXPECT_EQ(settings.scaling, Scaling::Whole);
   EXPECT_EQ(settings.terminal,
             (TerminalChoice{Graphics::None, ColourDepth::Colours256, Charset::Ascii}));
 }
@@ -258,6 +261,8 @@ TEST(SettingsTest, MalformedValuesAreNamedInTheError) {
       {"DOTCLOUD_CAPTURE", "/proc/version"},
       {"DOTCLOUD_CAPTURE", "/nonexistent/frames"},
       {"DOTCLOUD_STATS", "yes"},
+      {"DOTCLOUD_SCALING", "nearest"},
+      {"DOTCLOUD_SCALING", ""},
       {"DOTCLOUD_TERMINAL", "truecolour"},
       {"DOTCLOUD_TERMINAL", ""},
   };

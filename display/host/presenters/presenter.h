@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/host/machine.h"
+#include "display/host/presenters/window_layout.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {
@@ -32,7 +33,8 @@ class Presenter {
 // Paced: retraces at the VGA's rate instead of as soon as they are waited for.
 std::unique_ptr<Presenter> MakeHeadlessPresenter(bool paced);
 // Null with the reason filled in when no window can be opened.
-std::unique_ptr<Presenter> MakeWindowPresenter(std::string& whyNot);
+std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, Scaling scaling,
+                                               std::string& whyNot);
 // Null with the reason filled in when standard input and output are not one terminal. What the
 // choice leaves open is decided from the environment.
 std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice, std::string& whyNot);

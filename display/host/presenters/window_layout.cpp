@@ -1,0 +1,63 @@
+#include "display/host/presenters/window_layout.h"
+
+#include <algorithm>
+
+#include "display/host/machine.h"
+
+namespace host {
+namespace {
+
+// The window's frame and the desktop's panels need room beyond the usable area's edge: a
+// sixteenth of each side, and no less than this.
+constexpr int LeastMargin = 32;
+
+int MarginOf(int length) {
+  return std::max(LeastMargin, length / 16);
+}
+
+// The largest 4:3 rectangle inside the given size.
+Size LargestFourByThree(Size within) {
+  if (within.width * AspectHeight > within.height * AspectWidth) {
+    return Size{(within.height * AspectWidth + AspectHeight / 2) / AspectHeight, within.height};
+  }
+  return Size{within.width, (within.width * AspectHeight + AspectWidth / 2) / AspectWidth};
+}
+
+int CeilingOfRatio(int numerator, int denominator) {
+  return (numerator + denominator - 1) / denominator;
+}
+
+}  // namespace
+
+Size FirstWindowSize(Size usable) {
+  const Size room{std::max(1, usable.width - MarginOf(usable.width)),
+                  std::max(1, usable.height - MarginOf(usable.height))};
+  const int whole = std::min(room.width / AspectWidth, room.height / AspectHeight);
+  if (whole >= 1) {
+    return Size{AspectWidth * whole, AspectHeight * whole};
+  }
+  return LargestFourByThree(room);
+}
+
+Rect PictureRect(Size output, Scaling scaling) {
+  Size picture = LargestFourByThree(output);
+  if (scaling == Scaling::Whole) {
+    // The widest block whose height, at the nearest whole ratio to 6:5, still fits.
+    for (int across = output.width / FrameWidth; across >= 1; --across) {
+      const int down = std::max(1, (across * 12 + 5) / 10);
+      if (down * FrameHeight <= output.height) {
+        picture = Size{across * FrameWidth, down * FrameHeight};
+        break;
+      }
+    }
+  }
+  return Rect{(output.width - picture.width) / 2, (output.height - picture.height) / 2,
+              picture.width, picture.height};
+}
+
+Size SharpSteps(Size picture) {
+  return Size{std::max(1, CeilingOfRatio(picture.width, FrameWidth)),
+              std::max(1, CeilingOfRatio(picture.height, FrameHeight))};
+}
+
+}  // namespace host

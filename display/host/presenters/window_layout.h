@@ -1,0 +1,46 @@
+// Where the 320x200 frame goes in a window: the window's first size, the picture's rectangle
+// and the whole-multiple steps of sharp scaling. Plain arithmetic on sizes in pixels.
+#pragma once
+
+namespace host {
+
+// 320x200 shown on a 4:3 monitor: each pixel 1.2 times as tall as wide.
+constexpr int AspectWidth = 320;
+constexpr int AspectHeight = 240;
+
+enum class Scaling {
+  // Whole-multiple nearest steps, then linear to the largest 4:3 rectangle: every pixel the same
+  // size to within one blended edge.
+  Sharp,
+  // Every pixel exactly the same block of whole pixels, as near 6:5 as whole numbers go, with
+  // borders around.
+  Whole,
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// A window's first size on a desktop whose usable area is given: the largest whole multiple of
+// 320x240 that leaves a margin for the window's frame, or the largest 4:3 size that does where
+// not even 320x240 fits.
+Size FirstWindowSize(Size usable);
+
+// Where the picture goes in an output of the given size, centred.
+Rect PictureRect(Size output, Scaling scaling);
+
+// The whole-multiple steps of each axis before the linear step down to the picture: the frame
+// blown up by these by nearest sampling is the smallest at least as large as the picture.
+Size SharpSteps(Size picture);
+
+}  // namespace host

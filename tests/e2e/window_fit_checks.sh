@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The window on a screen of the given size: its first size is the largest whole multiple of
+# 320x240 that fits with a margin, on the screen; the picture is evenly sharp at 4:3 and fills
+# the window at that size, after a resize and in fullscreen; whole blocks on request.
+#   window_fit_checks.sh BIN_DIR WIDTHxHEIGHT
+set -euo pipefail
+bin=$1
+screen=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb openbox xdotool import /usr/bin/python3; do
+  command -v "$tool" >/dev/null || {
+    echo "SKIP: $tool is not installed"
+    exit 77
+  }
+done
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+work=$(mktemp -d)
+server=
+manager=
+demo=
+cleanup() {
+  [ -n "$demo" ] && kill -9 "$demo" 2>/dev/null || true
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $screen: $*" >&2
+  [ -s "$work/stderr" ] && cat "$work/stderr" >&2
+  exit 1
+}
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+# A window manager, as on a desktop: fullscreen is its to grant.
+openbox --config-file /dev/null >/dev/null 2>&1 &
+manager=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+screen_width=${screen%x*}
+screen_height=${screen#*x}
+
+# Sets width, height, left and top from the window's geometry.
+measure() {
+  local info
+  info=$(xdotool getwindowgeometry "$window")
+  read -r width height < <(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$info")
+  read -r left top < <(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p' <<<"$info")
+}
+
+# Checks the picture in the window as it stands.
+check_picture() {
+  local mode=$1 what=$2
+  sleep 0.5
+  measure
+  import -window "$window" -depth 8 "ppm:$work/shot.ppm"
+  /usr/bin/python3 "$here/window_picture_check.py" "$mode" "$work/shot.ppm" ||
+    fail "$what: the picture in the ${width}x${height} window"
+}
+
+start() {
+  env "$@" DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+  demo=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' | head -1) ||
+    fail "no window appeared"
+  sleep 1
+}
+
+finish() {
+  xdotool windowfocus --sync "$window"
+  xdotool key space
+  for _ in $(seq 50); do
+    kill -0 "$demo" 2>/dev/null || break
+    sleep 0.1
+  done
+  local rc=0
+  wait "$demo" || rc=$?
+  demo=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
+}
+
+start DOTCLOUD_SCALING=sharp
+measure
+# A sixteenth of each side, at least 32 pixels, stays free for the window's frame and panels.
+margin_x=$((screen_width / 16 > 32 ? screen_width / 16 : 32))
+margin_y=$((screen_height / 16 > 32 ? screen_height / 16 : 32))
+scale=$(((screen_width - margin_x) / 320))
+[ $(((screen_height - margin_y) / 240)) -lt "$scale" ] && scale=$(((screen_height - margin_y) / 240))
+[ "$width" -eq $((320 * scale)) ] && [ "$height" -eq $((240 * scale)) ] ||
+  fail "first size ${width}x${height}, not $((320 * scale))x$((240 * scale))"
+[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le "$screen_width" ] &&
+  [ $((top + height)) -le "$screen_height" ] || fail "window at $left,$top is off the screen"
+check_picture sharp "first size"
+
+# Shapes of no whole multiple, wider than 4:3, then taller; at least two pixels to a dot, so
+# that each dot has a middle to read back.
+narrow=$((screen_width * 3 / 8 > 700 ? screen_width * 3 / 8 : 700))
+for size in "$((screen_width * 7 / 8)) $((screen_height * 5 / 6))" \
+  "$narrow $((screen_height * 9 / 10))"; do
+  # Moved to the corner first, so that the screenshot sees all of it.
+  xdotool windowmove --sync "$window" 0 0
+  # shellcheck disable=SC2086 # width and height as two words
+  xdotool windowsize --sync "$window" $size
+  check_picture sharp "resized to $size"
+done
+
+xdotool windowfocus --sync "$window"
+xdotool key alt+Return
+sleep 1
+measure
+[ "$width" -eq "$screen_width" ] && [ "$height" -eq "$screen_height" ] ||
+  fail "fullscreen is ${width}x${height}"
+check_picture sharp "fullscreen"
+finish
+
+start DOTCLOUD_SCALING=whole
+check_picture whole "whole blocks"
+finish
+echo "ok: window on $screen"

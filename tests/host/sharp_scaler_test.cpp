@@ -1,0 +1,171 @@
+#include "display/host/presenters/sharp_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace host {
+namespace {
+
+TEST(SharpTapsTest, WorkedExamples) {
+  struct Case {
+    int source, steps, output;
+    std::vector<Tap> taps;
+  };
+  const Case cases[] = {
+      // Blown up to 4 and sampled at 3 centres: 0.17, 1.5 and 2.83 of the blown-up axis.
+      {2, 2, 3, {{0, 0, 0}, {0, 1, 128}, {1, 1, 0}}},
+      // Whole steps are plain nearest sampling.
+      {3, 2, 6, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 2, 0}, {2, 2, 0}}},
+      // 5 blown up to 10, sampled at 8: 0.125, 1.375, 2.625, 3.875, 5.125, 6.375, ...
+      {5,
+       2,
+       8,
+       {{0, 0, 0},
+        {0, 1, 96},
+        {1, 1, 0},
+        {1, 2, 224},
+        {2, 3, 32},
+        {3, 3, 0},
+        {3, 4, 160},
+        {4, 4, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source << "x" << c.steps << " to " << c.output);
+    const std::vector<Tap> taps = SharpTaps(c.source, c.steps, c.output);
+    ASSERT_EQ(taps.size(), c.taps.size());
+    for (size_t o = 0; o < taps.size(); ++o) {
+      EXPECT_EQ(taps[o], c.taps[o]) << "output " << o << ": " << taps[o].first << " "
+                                    << taps[o].second << " " << taps[o].weight;
+    }
+  }
+}
+
+TEST(SharpTapsTest, EveryPixelCoversItsShareWithOneBlendedEdgeAtMost) {
+  struct Case {
+    int source, output;
+  };
+  const Case cases[] = {{320, 960},  {200, 720}, {320, 933},  {200, 700},  {320, 2880},
+                        {200, 2160}, {200, 480}, {320, 1440}, {200, 1080}, {320, 667}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source << " to " << c.output);
+    const int steps = (c.output + c.source - 1) / c.source;
+    const std::vector<Tap> taps = SharpTaps(c.source, steps, c.output);
+    std::vector<int> cover(static_cast<size_t>(c.source), 0);
+    std::vector<int> blended(static_cast<size_t>(c.source), 0);
+    int previous = 0;
+    for (const Tap& tap : taps) {
+      ASSERT_GE(tap.first, previous);  // in order
+      ASSERT_TRUE(tap.weight == 0 ? tap.second == tap.first : tap.second == tap.first + 1);
+      ASSERT_LT(tap.weight, 256);
+      cover[static_cast<size_t>(tap.first)] += 256 - tap.weight;
+      cover[static_cast<size_t>(tap.second)] += tap.weight;
+      if (tap.weight != 0) {
+        ++blended[static_cast<size_t>(tap.first)];
+      }
+      previous = tap.first;
+    }
+    const double share = static_cast<double>(c.output) / c.source;
+    // The edges may lose a little to clamping; every other pixel covers its share.
+    for (int i = 1; i + 1 < c.source; ++i) {
+      EXPECT_NEAR(cover[static_cast<size_t>(i)] / 256.0, share, 0.25) << "pixel " << i;
+      EXPECT_LE(blended[static_cast<size_t>(i)], 1) << "pixel " << i;
+    }
+  }
+}
+
+TEST(BlendPixelsTest, BlendsEachByteOnItsOwn) {
+  struct Case {
+    uint32_t first, second;
+    int weight;
+    uint32_t blend;
+  };
+  const Case cases[] = {
+      {0xFF000000u, 0x00FFFFFFu, 0, 0xFF000000u},   {0xFF000000u, 0x00FFFFFFu, 128, 0x80808080u},
+      {0xFF000000u, 0x00FFFFFFu, 255, 0x01FEFEFEu}, {0x00102030u, 0x00302010u, 64, 0x00182028u},
+      {0x0000FF00u, 0x000000FFu, 192, 0x000040BFu},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlendPixels(c.first, c.second, c.weight), c.blend)
+        << std::hex << c.first << " " << c.second << " " << std::dec << c.weight;
+  }
+}
+
+// Each palette index a distinct colour in every byte, so that any mix-up shows.
+Colours DistinctColours(uint32_t salt) {
+  Colours colours{};
+  for (uint32_t i = 0; i < DacEntries; ++i) {
+    colours[i] = (i * 0x01030507u) ^ salt;
+  }
+  return colours;
+}
+
+TEST(SharpScalerTest, ChangedPartsRewrittenMatchAPictureDrawnAfresh) {
+  const Size pictures[] = {{960, 720}, {933, 700}, {640, 400}, {2880, 2160}, {200, 150}};
+  for (const Size& picture : pictures) {
+    SCOPED_TRACE(testing::Message() << picture.width << "x" << picture.height);
+    const int pitch = picture.width + 7;
+    std::vector<uint32_t> kept(static_cast<size_t>(pitch * picture.height), 0xDEADBEEFu);
+    std::vector<uint8_t> frame(FrameBytes, 0);
+    std::mt19937 random(picture.width);
+    SharpScaler scaler;
+    scaler.Layout(picture, Scaling::Sharp);
+    for (int round = 0; round < 6; ++round) {
+      // A few dots moved, and once the palette changed.
+      for (int dot = 0; dot < 20; ++dot) {
+        frame[random() % FrameBytes] = static_cast<uint8_t>(random());
+      }
+      const auto colours = DistinctColours(round == 4 ? 0x55AA55AAu : 0);
+      const std::vector<uint32_t> before = kept;
+      const std::vector<Rect> written = scaler.Scale(frame.data(), colours, kept.data(), pitch);
+
+      SharpScaler fresh;
+      fresh.Layout(picture, Scaling::Sharp);
+      std::vector<uint32_t> whole(kept.size(), 0);
+      fresh.Scale(frame.data(), colours, whole.data(), pitch);
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+          const auto at = static_cast<size_t>(y * pitch + x);
+          ASSERT_EQ(kept[at], whole[at]) << "round " << round << " at " << x << "," << y;
+          const bool inside = std::any_of(written.begin(), written.end(), [&](const Rect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+          });
+          ASSERT_TRUE(inside || kept[at] == before[at])
+              << "round " << round << ": " << x << "," << y << " changed outside the rects";
+        }
+      }
+      // Beside the picture, nothing is touched.
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = picture.width; x < pitch; ++x) {
+          ASSERT_EQ(kept[static_cast<size_t>(y * pitch + x)], 0xDEADBEEFu);
+        }
+      }
+    }
+    // Nothing changed: nothing written.
+    EXPECT_TRUE(scaler.Scale(frame.data(), DistinctColours(0), kept.data(), pitch).empty());
+  }
+}
+
+TEST(SharpScalerTest, WholeBlocksAreExactCopies) {
+  SharpScaler scaler;
+  scaler.Layout(Size{960, 800}, Scaling::Whole);
+  std::vector<uint8_t> frame(FrameBytes);
+  for (int i = 0; i < FrameBytes; ++i) {
+    frame[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + i / FrameWidth);
+  }
+  const auto colours = DistinctColours(0);
+  std::vector<uint32_t> picture(960 * 800);
+  scaler.Scale(frame.data(), colours, picture.data(), 960);
+  for (int y = 0; y < 800; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      ASSERT_EQ(picture[static_cast<size_t>(y * 960 + x)],
+                colours[frame[static_cast<size_t>(y / 4 * FrameWidth + x / 3)]])
+          << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace host
