@@ -39,9 +39,11 @@ class Browser:
                      "--no-first-run", "--no-default-browser-check", "--disable-extensions",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--metrics-recording-only", "--mute-audio",
+                     "--disable-dev-shm-usage",
                      "--hide-scrollbars", "about:blank"]
-        if os.geteuid() == 0:
-            arguments.insert(1, "--no-sandbox")
+        # Only the page under test is loaded. Chromium's sandbox needs user namespaces, which
+        # containers often withhold, and refuses to run as root at all.
+        arguments.insert(1, "--no-sandbox")
         self.process = subprocess.Popen(arguments, preexec_fn=place_pipes, close_fds=False,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for fd in {to_browser_read, from_browser_write, high_read, high_write}:
