@@ -54,7 +54,8 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
 void FlushNothing(png_structp) {}
 
 // libpng reports errors by longjmp, so nothing with a destructor may live in this frame.
-bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, PngFailure& failure) {
+bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, bool fourByThree,
+                PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -79,6 +80,9 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, PngFailure&
     palette[i] = png_color{RedOf(colours[i]), GreenOf(colours[i]), BlueOf(colours[i])};
   }
   png_set_PLTE(png, info, palette, DacEntries);
+  if (fourByThree) {
+    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  }
   for (int y = 0; y < FrameHeight; ++y) {
     rows[y] = const_cast<png_bytep>(machine.frame.data() + y * FrameWidth);
   }
@@ -109,16 +113,39 @@ bool DiskFull(int error) {
 
 }  // namespace
 
-bool PngEncoder::Encode(const Machine& machine, std::string& error) {
+bool PngEncoder::Encode(const Machine& machine, std::string& error, PixelShape shape) {
   bytes_.clear();
   // Room for any frame, so that the callback of the encoder never has to grow the buffer.
   bytes_.reserve(BufferBytes);
   PngFailure failure;
-  if (!EncodeInto(&bytes_, machine, failure)) {
+  if (!EncodeInto(&bytes_, machine, shape == PixelShape::FourByThree, failure)) {
     error = "cannot encode a frame as PNG: " + failure.message;
     return false;
   }
   return true;
+}
+
+bool WriteNewFile(const std::string& folder, const std::string& name,
+                  const std::vector<uint8_t>& bytes, bool& exists, std::string& error) {
+  const std::string path = folder + "/" + name;
+  exists = false;
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (file < 0) {
+    exists = errno == EEXIST;
+    error = "cannot write " + QuoteValue(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = WriteAll(file, bytes);
+  int failure = ok ? 0 : errno;
+  if (close(file) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    unlink(path.c_str());
+    error = "cannot write " + QuoteValue(path) + ": " + std::strerror(failure);
+  }
+  return ok;
 }
 
 FrameCapture::FrameCapture(std::string directory, uint32_t limit)

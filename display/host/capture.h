@@ -13,8 +13,12 @@ namespace host {
 // its buffer is allocated once.
 class PngEncoder {
  public:
+  // Whether the file says how the pixels are shaped: a frame shown at 4:3 has pixels 1.2 times
+  // as tall as wide, which a pHYs chunk of 6 pixels a unit across and 5 down tells a viewer.
+  enum class PixelShape { Unstated, FourByThree };
+
   // Encodes the frame bytes as pixel values and the DAC as palette; on failure fills in why.
-  bool Encode(const Machine& machine, std::string& error);
+  bool Encode(const Machine& machine, std::string& error, PixelShape shape = PixelShape::Unstated);
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:
@@ -52,6 +56,12 @@ class FrameCapture {
   int folder_ = -1;
   PngEncoder encoder_;
 };
+
+// Writes the bytes as a new file of that name in the folder: whole or not at all, never over a
+// file or through a link already there. False with why when it cannot; exists is set when the
+// name was taken, so that the caller may try another.
+bool WriteNewFile(const std::string& folder, const std::string& name,
+                  const std::vector<uint8_t>& bytes, bool& exists, std::string& error);
 
 // The file name of the n-th frame, counting from 1.
 std::string FrameFileName(uint32_t n);

@@ -3,7 +3,7 @@
 # fullscreen without ending the demo, a key ends it with exit code 0.
 #   window_checks.sh BIN_DIR
 set -euo pipefail
-bin=$1
+bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || {
@@ -71,6 +71,36 @@ xdotool key space
 wait_for_demo
 [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
 grep -q '^frames shown' "$work/stderr" || fail "no statistics line"
+
+# Ctrl+F5 is kept by the host: the frame as it stands goes into the pictures folder, or the
+# working folder when there is none, equal to the capture of that frame; the demo goes on.
+mkdir -p "$work/home/.config" "$work/home/Shots" "$work/cwd"
+echo 'XDG_PICTURES_DIR="$HOME/Shots"' >"$work/home/.config/user-dirs.dirs"
+(cd "$work/cwd" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DOTCLOUD_DISPLAY=window \
+  DOTCLOUD_CAPTURE="$work/frames" "$bin/dotcloud") >"$work/stdout" 2>"$work/stderr" &
+demo=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1) ||
+  fail "no window appeared for the screenshots"
+xdotool windowfocus --sync "$window"
+for folder in "$work/home/Shots" "$work/cwd"; do
+  sleep 0.5
+  lines=$(wc -l <"$work/stderr")
+  xdotool key ctrl+F5
+  for _ in $(seq 50); do
+    [ "$(wc -l <"$work/stderr")" -gt "$lines" ] && break
+    sleep 0.1
+  done
+  said=$(tail -1 "$work/stderr")
+  shot=${said#dotcloud: screenshot written to }
+  [ "$shot" != "$said" ] && [ "$(dirname "$(realpath "$shot")")" = "$folder" ] ||
+    fail "after Ctrl+F5, for $folder: $said"
+  kill -0 "$demo" 2>/dev/null || fail "Ctrl+F5 ended the demo"
+  python3 "$here/screenshot_check.py" "$shot" "$work/frames" || fail "the screenshot $shot"
+  [ -d "$work/home/Shots" ] && mv "$work/home/Shots" "$work/home/Shots.gone"
+done
+xdotool key space
+wait_for_demo
+[ "$rc" -eq 0 ] || fail "exit code $rc after a key, after screenshots"
 
 # Ctrl+C in the window is a Ctrl-Break: "^C", CR LF and exit code 255.
 DOTCLOUD_DISPLAY=window "$bin/dotcloud" >"$work/stdout" 2>"$work/stderr" &

@@ -19,7 +19,10 @@
 #include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/wayland_seat.h"
+#include "display/host/presenters/window_icon.h"
 #include "display/host/presenters/window_layout.h"
+#include "display/host/program_exit.h"
+#include "display/host/screenshot.h"
 
 namespace host {
 namespace {
@@ -342,6 +345,8 @@ class WindowPresenter final : public Presenter {
           machine.PressCtrlBreak();
         } else if (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
           ToggleFullscreen();
+        } else if (ctrl && key.sym == SDLK_F5) {
+          TakeScreenshot(machine);
         } else if (!IsModifierOnly(key.sym)) {
           machine.keys.Store(KeystrokeOf(key));
         }
@@ -350,6 +355,14 @@ class WindowPresenter final : public Presenter {
       default:
         break;
     }
+  }
+
+  // Kept by the host, as DOSBox keeps the same key: the demo goes on.
+  void TakeScreenshot(const Machine& machine) {
+    std::string path, error;
+    SayOnStandardError(WriteScreenshot(machine, title_, path, error)
+                           ? "screenshot written to " + path
+                           : "no screenshot: " + error);
   }
 
   bool Fullscreen() const {
@@ -426,8 +439,28 @@ class WindowPresenter final : public Presenter {
     }
   }
 
+  // Once the cloud is on the screen, it becomes the window's icon.
+  void SetIconOnce(const Machine& machine) {
+    if (iconSet_) {
+      return;
+    }
+    const auto icon = DrawIcon(machine.frame.data(), ColoursOf(machine.dac));
+    if (!icon) {
+      return;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->data()), IconSize, IconSize,
+                                           32, IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+      SDL_SetWindowIcon(window_, surface);
+      SDL_FreeSurface(surface);
+    }
+    iconSet_ = true;
+  }
+
   void Present(const Machine& machine, int64_t due) {
     const int64_t started = MonotonicNanos();
+    SetIconOnce(machine);
     if (!laidOut_) {
       LayOut();
     }
@@ -521,6 +554,7 @@ class WindowPresenter final : public Presenter {
   std::string driver_;
   std::string way_;
   bool laidOut_ = false;
+  bool iconSet_ = false;
   Rect picture_;
   int64_t lastMotion_ = 0;
   bool cursorShown_ = true;
