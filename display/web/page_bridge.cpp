@@ -17,8 +17,10 @@ EM_JS(int, BridgeCopyPageParameter, (int index, int part, char* text, int capaci
 EM_JS(int, BridgeTakePageInput, (), { return Module.takeInput(); });
 EM_JS(void, BridgeDiscardPageInput, (), { Module.discardInput(); });
 
-EM_JS(void, BridgeShowPageFrame, (const uint8_t* frame, const uint8_t* palette), {
-  Module.showFrame(HEAPU8.subarray(frame, frame + 64000), HEAPU8.subarray(palette, palette + 768));
+EM_JS(void, BridgeShowPageFrame,
+      (const uint8_t* frame, int frameBytes, const uint8_t* palette, int paletteBytes), {
+  Module.showFrame(HEAPU8.subarray(frame, frame + frameBytes),
+                   HEAPU8.subarray(palette, palette + paletteBytes));
 });
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
@@ -69,7 +71,7 @@ void DiscardPageInput() {
   BridgeDiscardPageInput();
 }
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
-  BridgeShowPageFrame(frame, palette);
+  BridgeShowPageFrame(frame, FrameBytes, palette, DacEntries * 3);
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);
