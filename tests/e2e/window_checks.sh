@@ -41,16 +41,9 @@ wait_for_demo() {
   demo=
 }
 
-# Let the server pick a free display number and tell us.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=tests/e2e/virtual_x.sh
+source "$here/virtual_x.sh"
+start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
 
 # Each program's window carries its own name.
 DOTCLOUD_DISPLAY=window DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
