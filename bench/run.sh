@@ -12,7 +12,7 @@ rounds=${ROUNDS:-3}
 repetitions=${REPETITIONS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-benches=(float48_bench frame_bench_x87 frame_bench_float48 capture_bench)
+benches=(float48_bench frame_bench_x87 frame_bench_float48 capture_bench terminal_bench)
 for bench in "${benches[@]}"; do
   [ -x "$build/bench/$bench" ] || { echo "no $build/bench/$bench: build the benchmarks first" >&2; exit 1; }
 done
@@ -78,4 +78,17 @@ if times:
         t = times[name]
         print(f"  {name:<24} {median(t) / 1e3:8.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"
               f"   time ratio to libpng defaults {median(t) / median(times[base]):5.2f}")
+
+times, counters = runs("terminal_bench")
+if times:
+    print("One terminal frame, us and bytes sent; a frame has 14268 us")
+    for name in sorted(times):
+        t = times[name]
+        line = f"  {name:<36} {median(t) / 1e3:8.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"
+        # Our sixel encoder beside libsixel's on the same picture.
+        if name.startswith("BM_Libsixel/scale:"):
+            ours = times.get("BM_Graphics/protocol:2/scale:" + name.split(":")[-1])
+            if ours:
+                line += f"   time ratio to ours {median(t) / median(ours):5.1f}"
+        print(line)
 PY

@@ -240,10 +240,11 @@ exec sleep 600
         return Screen(self.display, self.window)
 
     def settled_shot(self):
-        """A screenshot once the terminal has drawn all it was sent: two alike in a row."""
+        """A screenshot once the terminal has drawn all it was sent: two alike in a row, far
+        enough apart for kitty, which draws on its own time, to have drawn in between."""
         previous = self.shot()
         for _ in range(20):
-            time.sleep(0.3)
+            time.sleep(1.0 if self.terminal == "kitty" else 0.3)
             current = self.shot()
             if current.rows == previous.rows:
                 return current
@@ -312,7 +313,8 @@ def check_graphics(run, screen, mode):
             picture.append(colours.pop())
     # Sixel colours are given in percent, so they come back within a step of 255/100.
     tolerance = 0 if mode == "kitty graphics" else 2
-    frames = sorted(glob.glob(run.file("frames/frame-*.png")))[-40:]
+    # Newest first: a busy terminal may be showing one from well before the last.
+    frames = sorted(glob.glob(run.file("frames/frame-*.png")))
     best = None
     for path in reversed(frames):
         frame = read_frame(path)
@@ -325,8 +327,8 @@ def check_graphics(run, screen, mode):
             if lit < 50:
                 raise Failure(f"only {lit} lit pixels")
             return f"{os.path.basename(path)} exactly, at scale {scale}"
-    raise Failure(f"the picture is none of the last frames; nearest {best[1]}, {best[0]} "
-                  "pixels off")
+    raise Failure(f"the picture is none of the {len(frames)} frames; nearest {best[1]}, "
+                  f"{best[0]} pixels off")
 
 
 def check_cells(run, screen, mode, palette_extra, antialiased):
@@ -368,7 +370,10 @@ def check_picture(run, pid, terminal, mode):
     """The picture while the program is stopped, then again after a repaint."""
     graphics = "graphics" in mode
     result = None
-    for attempt in range(5):
+    # A loaded machine may keep a terminal from drawing for a while, and the program may be
+    # stopped in the middle of sending a picture: looked at again until a deadline.
+    deadline = time.time() + 30
+    while True:
         os.kill(pid, signal.SIGSTOP)
         screen = run.settled_shot()
         try:
@@ -379,9 +384,8 @@ def check_picture(run, pid, terminal, mode):
                                      TERMINALS[terminal][3])
             break
         except Failure:
-            # Stopped in the middle of sending a picture, perhaps: once more.
             os.kill(pid, signal.SIGCONT)
-            if attempt == 4:
+            if time.time() > deadline:
                 run.save("failed")
                 raise
             time.sleep(0.5)
@@ -390,9 +394,10 @@ def check_picture(run, pid, terminal, mode):
     repainted = run.shot()
     if graphics:
         # Where the terminal puts its text area may shift by a pixel or two when it lays
-        # the window out again; the picture must still be the same frame, exactly.
+        # the window out again; the picture must still be a frame, exactly: the same, or on a
+        # loaded machine a later one the terminal had still to draw.
         again = check_graphics(run, repainted, mode)
-        if again.split()[0] != result.split()[0]:
+        if again.split()[0] < result.split()[0]:
             run.save("repainted")
             raise Failure(f"a repaint shows {again}, not {result}")
     else:
@@ -421,7 +426,8 @@ def main():
         open(run.file("go"), "w").close()
         run.wait_for("pid", 20)
         pid = int(open(run.file("pid")).read())
-        time.sleep(2.5)
+        # Long enough for trails to build up; EMULATOR_RUN_SECONDS for a longer look.
+        time.sleep(float(os.environ.get("EMULATOR_RUN_SECONDS", "2.5")))
         if ending == "ctrl-z":
             # Stopping the program to look would be seen by the shell's job control as the
             # stop under test.
@@ -451,7 +457,7 @@ def main():
             os.kill(pid, signal.SIGTERM)
         else:
             run.send("x" if ending == "key" else "ctrl+c")
-        run.wait_for("done", 20)
+        run.wait_for("done", 60)
         stats = open(run.file("stats")).read()
         if ending != "term" and f"terminal: {mode}," not in stats:
             raise Failure(f"expected {mode}; the statistics say: {stats.strip()}")

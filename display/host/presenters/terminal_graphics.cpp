@@ -127,6 +127,71 @@ void GraphicsScreen::Update(const uint8_t* frame, const Colours& colours, std::s
   }
 }
 
+// The zlib stream of the picture at a scale, into packed_. A row of the frame stands for
+// scale rows of the picture alike, so each row is widened and deflated once, on its own
+// (raw deflate, flushed to a byte boundary, so that the pieces join into one stream), and the
+// piece is repeated; a black row, the most common, is deflated once for all. The picture's
+// checksum is made from the rows' the same way.
+bool GraphicsScreen::DeflatePicture(int scale) {
+  const size_t rowBytes = static_cast<size_t>(FrameWidth) * scale * 3;
+  scratch_.resize(rowBytes);
+  z_stream stream{};
+  // Run-length matching: the rows are long runs of one colour, which it packs as well as a
+  // full search would, several times faster.
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
+    return false;
+  }
+  std::vector<uint8_t> piece(deflateBound(&stream, static_cast<uLong>(rowBytes)) + 16);
+  const auto deflateRow = [&](const Rgb* row, std::vector<uint8_t>& bytes, uLong& checksum) {
+    uint8_t* pixel = scratch_.data();
+    for (int x = 0; x < FrameWidth; ++x) {
+      for (int repeat = 0; repeat < scale; ++repeat) {
+        *pixel++ = static_cast<uint8_t>(row[x] >> 16);
+        *pixel++ = static_cast<uint8_t>(row[x] >> 8);
+        *pixel++ = static_cast<uint8_t>(row[x]);
+      }
+    }
+    deflateReset(&stream);
+    stream.next_in = scratch_.data();
+    stream.avail_in = static_cast<uInt>(rowBytes);
+    stream.next_out = piece.data();
+    stream.avail_out = static_cast<uInt>(piece.size());
+    const bool whole = deflate(&stream, Z_SYNC_FLUSH) == Z_OK && stream.avail_in == 0;
+    bytes.assign(piece.data(), piece.data() + stream.total_out);
+    checksum = adler32(adler32(0, nullptr, 0), scratch_.data(), static_cast<uInt>(rowBytes));
+    return whole;
+  };
+  const std::vector<Rgb> blackRow(FrameWidth, 0);
+  std::vector<uint8_t> black;
+  std::vector<uint8_t> bytes;
+  uLong blackChecksum = 0;
+  uLong rowChecksum = 0;
+  bool fine = deflateRow(blackRow.data(), black, blackChecksum);
+  // The zlib header: deflate with a 32 KiB window, at the fastest level.
+  packed_.assign({0x78, 0x01});
+  uLong checksum = adler32(0, nullptr, 0);
+  for (int y = 0; y < FrameHeight && fine; ++y) {
+    const Rgb* row = shown_.data() + static_cast<size_t>(y) * FrameWidth;
+    const bool isBlack = std::all_of(row, row + FrameWidth, [](Rgb colour) { return colour == 0; });
+    if (!isBlack) {
+      fine = deflateRow(row, bytes, rowChecksum);
+    }
+    const std::vector<uint8_t>& use = isBlack ? black : bytes;
+    for (int repeat = 0; repeat < scale; ++repeat) {
+      packed_.insert(packed_.end(), use.begin(), use.end());
+      checksum = adler32_combine(checksum, isBlack ? blackChecksum : rowChecksum,
+                                 static_cast<z_off_t>(rowBytes));
+    }
+  }
+  deflateEnd(&stream);
+  // The last block: empty, fixed codes, marked final; then the checksum, high byte first.
+  packed_.insert(packed_.end(), {0x03, 0x00});
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    packed_.push_back(static_cast<uint8_t>(checksum >> shift));
+  }
+  return fine;
+}
+
 // Every picture whole, compressed, under the same image and placement, which kitty replaces
 // in place: the black around the dots compresses to next to nothing. Kitty can also be sent
 // just a changed rectangle (as an edit of the image's frame), but kitty 0.26 shows such edits
@@ -145,25 +210,11 @@ void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, s
   const int scale = layout_.scale;
   const int width = FrameWidth * scale;
   const int height = FrameHeight * scale;
-  scratch_.resize(static_cast<size_t>(width) * height * 3);
-  uint8_t* pixel = scratch_.data();
-  for (int y = 0; y < height; ++y) {
-    const Rgb* row = shown_.data() + static_cast<size_t>(y / scale) * FrameWidth;
-    for (int x = 0; x < width; ++x) {
-      const Rgb colour = row[x / scale];
-      *pixel++ = static_cast<uint8_t>(colour >> 16);
-      *pixel++ = static_cast<uint8_t>(colour >> 8);
-      *pixel++ = static_cast<uint8_t>(colour);
-    }
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(scratch_.size()));
-  packed_.resize(packedSize);
-  if (compress2(packed_.data(), &packedSize, scratch_.data(), static_cast<uLong>(scratch_.size()),
-                Z_BEST_SPEED) != Z_OK) {
+  if (!DeflatePicture(scale)) {
     return;
   }
   std::string payload;
-  AppendBase64(packed_.data(), packedSize, payload);
+  AppendBase64(packed_.data(), packed_.size(), payload);
   if (!known_) {
     out += KittyDelete();
   }
@@ -224,14 +275,16 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
     out += ';';
     AppendNumber(Percent(static_cast<int>(registers[r] & 0xFF)), out);
   }
-  std::vector<uint8_t> bits(static_cast<size_t>(width));
+  // A band's sixels are worked out on the frame's own columns: a pixel drawn scale times
+  // across is a run scale times as long.
+  std::vector<uint8_t> bits(FrameWidth);
   std::vector<uint8_t> present(registers.size());
   for (int band = 0; band < height; band += 6) {
     std::fill(present.begin(), present.end(), 0);
     for (int y = band; y < std::min(height, band + 6); ++y) {
-      const uint8_t* row = frame + (y / scale) * FrameWidth;
+      const uint8_t* source = frame + (y / scale) * FrameWidth;
       for (int x = 0; x < FrameWidth; ++x) {
-        present[static_cast<size_t>(indexRegister[row[x]])] = 1;
+        present[static_cast<size_t>(indexRegister[source[x]])] = 1;
       }
     }
     bool first = true;
@@ -241,10 +294,10 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
       }
       std::fill(bits.begin(), bits.end(), 0);
       for (int y = band; y < std::min(height, band + 6); ++y) {
-        const uint8_t* row = frame + (y / scale) * FrameWidth;
+        const uint8_t* source = frame + (y / scale) * FrameWidth;
         const auto bit = static_cast<uint8_t>(1 << (y - band));
-        for (int x = 0; x < width; ++x) {
-          if (indexRegister[row[x / scale]] == static_cast<int>(r)) {
+        for (int x = 0; x < FrameWidth; ++x) {
+          if (indexRegister[source[x]] == static_cast<int>(r)) {
             bits[static_cast<size_t>(x)] |= bit;
           }
         }
@@ -255,19 +308,20 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
       first = false;
       out += '#';
       AppendNumber(static_cast<int>(r), out);
-      for (int x = 0; x < width;) {
+      for (int x = 0; x < FrameWidth;) {
         int run = 1;
-        while (x + run < width &&
+        while (x + run < FrameWidth &&
                bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)]) {
           ++run;
         }
         const char sixel = static_cast<char>('?' + bits[static_cast<size_t>(x)]);
-        if (run > 3) {
+        const int length = run * scale;
+        if (length > 3) {
           out += '!';
-          AppendNumber(run, out);
+          AppendNumber(length, out);
           out += sixel;
         } else {
-          out.append(static_cast<size_t>(run), sixel);
+          out.append(static_cast<size_t>(length), sixel);
         }
         x += run;
       }
@@ -279,19 +333,19 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
 }
 
 const std::string& GraphicsErase(Graphics protocol) {
-  static const std::string kitty = "\x1b\\" + KittyDelete();
+  static const std::string KittyErase = "\x1b\\" + KittyDelete();
   // The screen is cleared after it, and a sixel image is only ever pixels on the screen.
-  static const std::string sixel = "\x1b\\";
-  static const std::string none;
+  static const std::string SixelErase = "\x1b\\";
+  static const std::string NoErase;
   switch (protocol) {
     case Graphics::Kitty:
-      return kitty;
+      return KittyErase;
     case Graphics::Sixel:
-      return sixel;
+      return SixelErase;
     case Graphics::None:
       break;
   }
-  return none;
+  return NoErase;
 }
 
 }  // namespace host

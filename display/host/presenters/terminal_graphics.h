@@ -54,6 +54,7 @@ class GraphicsScreen {
  private:
   void UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out);
   void UpdateSixel(const uint8_t* frame, const Colours& colours, std::string& out);
+  bool DeflatePicture(int scale);
 
   Graphics protocol_;
   PictureLayout layout_;

@@ -173,7 +173,7 @@ class TerminalPresenter final : public Presenter {
     if (!showing_) {
       return;
     }
-    if (!output_.Empty()) {
+    if (!output_.Empty() || TerminalBehind()) {
       // The terminal has not taken the last frame yet. What is shown stays recorded as what
       // was sent, so the next frame sent carries this one's changes too.
       ++skipped_;
@@ -215,6 +215,14 @@ class TerminalPresenter final : public Presenter {
       ++sent_;
       output_.Send();
     }
+  }
+
+  // Whether the terminal has yet to read some of what was written. A terminal slower than the
+  // frames (one drawing big pictures) then gets no more until it has caught up, rather than a
+  // backlog of frames in the kernel's buffer to work through, keys waiting behind them.
+  bool TerminalBehind() const {
+    int unread = 0;
+    return ioctl(outputFd_, TIOCOUTQ, &unread) == 0 && unread > 0;
   }
 
   bool open_ = false;

@@ -23,10 +23,10 @@ std::string AskWaylandForSeat(const char* name) {
     return "no answer";
   }
   bool seat = false;
-  static const wl_registry_listener listener{NoteGlobal, ForgetGlobal};
+  static const wl_registry_listener Listener{NoteGlobal, ForgetGlobal};
   wl_registry* registry = wl_display_get_registry(display);
   const bool answered = registry != nullptr &&
-                        wl_registry_add_listener(registry, &listener, &seat) == 0 &&
+                        wl_registry_add_listener(registry, &Listener, &seat) == 0 &&
                         wl_display_roundtrip(display) >= 0;
   if (registry != nullptr) {
     wl_registry_destroy(registry);
