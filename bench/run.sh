@@ -86,8 +86,8 @@ if times:
         t = times[name]
         line = f"  {name:<36} {median(t) / 1e3:8.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"
         # Our sixel encoder beside libsixel's on the same picture.
-        if name.startswith("BM_Libsixel/scale:"):
-            ours = times.get("BM_Graphics/protocol:2/scale:" + name.split(":")[-1])
+        if name.startswith("EncodeWithLibsixel/scale:"):
+            ours = times.get("SendGraphics/protocol:2/scale:" + name.split(":")[-1])
             if ours:
                 line += f"   time ratio to ours {median(t) / median(ours):5.1f}"
         print(line)

@@ -28,7 +28,7 @@ const std::vector<host::Machine>& ConsecutiveFrames() {
   return Frames;
 }
 
-void BM_Cells(benchmark::State& state) {
+void SendCells(benchmark::State& state) {
   const host::CellStyle style{static_cast<host::ColourDepth>(state.range(0)),
                               static_cast<host::Charset>(state.range(1))};
   const auto& frames = ConsecutiveFrames();
@@ -50,7 +50,7 @@ void BM_Cells(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
 }
 
-void BM_Graphics(benchmark::State& state) {
+void SendGraphics(benchmark::State& state) {
   const auto protocol = static_cast<host::Graphics>(state.range(0));
   const auto& frames = ConsecutiveFrames();
   const host::Colours colours = host::ColoursOf(frames[0].dac);
@@ -73,36 +73,35 @@ int CountBytes(char*, int size, void* priv) {
   return 0;
 }
 
-void BM_Libsixel(benchmark::State& state) {
+void EncodeWithLibsixel(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   const auto& frames = ConsecutiveFrames();
   const host::Colours colours = host::ColoursOf(frames[0].dac);
-  std::vector<unsigned char> palette(3 * host::DacEntries);
-  for (int i = 0; i < host::DacEntries; ++i) {
-    palette[3 * i] = static_cast<unsigned char>(colours[i] >> 16);
-    palette[3 * i + 1] = static_cast<unsigned char>(colours[i] >> 8);
-    palette[3 * i + 2] = static_cast<unsigned char>(colours[i]);
+  std::vector<unsigned char> palette(3 * DacEntries);
+  for (int i = 0; i < DacEntries; ++i) {
+    palette[3 * i] = host::RedOf(colours[i]);
+    palette[3 * i + 1] = host::GreenOf(colours[i]);
+    palette[3 * i + 2] = host::BlueOf(colours[i]);
   }
   size_t bytes = 0, count = 0;
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_FAILED(sixel_output_new(&output, CountBytes, &bytes, nullptr)) ||
-      SIXEL_FAILED(sixel_dither_new(&dither, host::DacEntries, nullptr))) {
+      SIXEL_FAILED(sixel_dither_new(&dither, DacEntries, nullptr))) {
     state.SkipWithError("libsixel would not start");
     return;
   }
   sixel_dither_set_palette(dither, palette.data());
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-  const int width = host::FrameWidth * scale;
-  const int height = host::FrameHeight * scale;
+  const int width = FrameWidth * scale;
+  const int height = FrameHeight * scale;
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * height);
   size_t next = 0;
   for (auto _ : state) {
     const uint8_t* frame = frames[next].frame.data();
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        pixels[static_cast<size_t>(y) * width + x] =
-            frame[(y / scale) * host::FrameWidth + x / scale];
+        pixels[static_cast<size_t>(y) * width + x] = frame[(y / scale) * FrameWidth + x / scale];
       }
     }
     sixel_encode(pixels.data(), width, height, 8, dither, output);
@@ -114,20 +113,20 @@ void BM_Libsixel(benchmark::State& state) {
   sixel_output_unref(output);
 }
 
-BENCHMARK(BM_Cells)
+BENCHMARK(SendCells)
     ->ArgNames({"depth", "charset"})
     ->Args({static_cast<int>(host::ColourDepth::Direct), static_cast<int>(host::Charset::Utf8)})
     ->Args({static_cast<int>(host::ColourDepth::Colours256), static_cast<int>(host::Charset::Utf8)})
     ->Args({static_cast<int>(host::ColourDepth::Colours16), static_cast<int>(host::Charset::Utf8)})
     ->Args({static_cast<int>(host::ColourDepth::Direct), static_cast<int>(host::Charset::Ascii)})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Graphics)
+BENCHMARK(SendGraphics)
     ->ArgNames({"protocol", "scale"})
     ->Args({static_cast<int>(host::Graphics::Kitty), 4})
     ->Args({static_cast<int>(host::Graphics::Sixel), 3})
     ->Args({static_cast<int>(host::Graphics::Sixel), 5})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Libsixel)->ArgName("scale")->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeWithLibsixel)->ArgName("scale")->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -137,7 +136,7 @@ void SetVideoMode(uint8_t mode) {
   Shown.SetMode(mode);
 }
 void SetGreyPalette() {
-  for (int i = 0; i < host::DacEntries; ++i) {
+  for (int i = 0; i < DacEntries; ++i) {
     const auto level = static_cast<uint8_t>(i);
     Shown.dac.Load(i, level, level, level);
   }

@@ -116,4 +116,33 @@ void Machine::WriteGreyPalette() {
   }
 }
 
+void MachineControls::Arm(Machine& machine) const {
+  if (keyAfter == 0u) {
+    machine.keys.Store(SpaceBarKeystroke);
+  }
+}
+
+void MachineControls::AtConsoleStart(Machine& machine) const {
+  if (breakAfter == 0u) {
+    machine.PressCtrlBreak();
+  }
+}
+
+void MachineControls::AtRetrace(Machine& machine, uint64_t retrace) const {
+  if (keyAfter == retrace) {
+    machine.keys.Store(SpaceBarKeystroke);
+  }
+  if (breakAfter == retrace) {
+    machine.PressCtrlBreak();
+  }
+}
+
+bool MachineControls::FixedClock(TimeOfDay& time) const {
+  if (!clock) {
+    return false;
+  }
+  time = *clock;
+  return true;
+}
+
 }  // namespace host

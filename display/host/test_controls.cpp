@@ -16,9 +16,7 @@ namespace host {
 namespace {
 
 struct TestControls {
-  std::optional<TimeOfDay> clock;
-  std::optional<uint64_t> keyAfter;
-  std::optional<uint64_t> breakAfter;
+  MachineControls machine;
   std::optional<FrameCapture> capture;
   bool captureBounded = false;  // DOTCLOUD_CAPTURE_FRAMES set, so reaching it is no surprise
   bool frameDrawn = false;      // a retrace has passed since the last capture
@@ -30,9 +28,7 @@ TestControls& controls = *new TestControls;
 }  // namespace
 
 bool ArmTestControls(const HostSettings& settings, std::string& error) {
-  controls.clock = settings.clock;
-  controls.keyAfter = settings.keyAfter;
-  controls.breakAfter = settings.breakAfter;
+  controls.machine = {settings.clock, settings.keyAfter, settings.breakAfter};
   controls.frameDrawn = false;
   controls.capture.reset();
   controls.captureBounded = settings.captureFrames.has_value();
@@ -46,9 +42,7 @@ bool ArmTestControls(const HostSettings& settings, std::string& error) {
         settings.captureDirectory,
         static_cast<uint32_t>(settings.captureFrames.value_or(FrameCapture::MostFrames)));
   }
-  if (controls.keyAfter == 0u) {
-    HostMachine().keys.Store(SpaceBarKeystroke);
-  }
+  controls.machine.Arm(HostMachine());
   return true;
 }
 
@@ -57,9 +51,7 @@ bool ArmTestControls(const HostSettings& settings, std::string& error) {
 using host::controls;
 
 void ObserveConsoleStart() {
-  if (controls.breakAfter == 0u) {
-    host::HostMachine().PressCtrlBreak();
-  }
+  controls.machine.AtConsoleStart(host::HostMachine());
 }
 
 // The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
@@ -88,19 +80,9 @@ void ObserveDisplayCall() {
 
 void ObserveRetrace() {
   controls.frameDrawn = true;
-  const uint64_t retraces = host::HostRetraceCount();
-  if (controls.keyAfter == retraces) {
-    host::HostMachine().keys.Store(SpaceBarKeystroke);
-  }
-  if (controls.breakAfter == retraces) {
-    host::HostMachine().PressCtrlBreak();
-  }
+  controls.machine.AtRetrace(host::HostMachine(), host::HostRetraceCount());
 }
 
 bool ObserveClock(TimeOfDay& time) {
-  if (!controls.clock) {
-    return false;
-  }
-  time = *controls.clock;
-  return true;
+  return controls.machine.FixedClock(time);
 }
