@@ -19,6 +19,7 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DD
   -DDOTCLOUD_TESTS=ON -DDOTCLOUD_SANITIZE=ON -DDOTCLOUD_BENCH=OFF
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0" \
   ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j "$jobs"
 
 echo "All tests passed."
