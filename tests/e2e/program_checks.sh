@@ -352,9 +352,6 @@ CASES
       number=$((number + 1))
     done
     runtime=$(mktemp -d)
-    # Under LeakSanitizer: SDL's D-Bus and X11 libraries keep what they allocated on a failed
-    # start, which is not ours to free.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     while IFS='|' read -r variables expected; do
       for presenter in "" window; do
         rc=0
