@@ -102,7 +102,8 @@ TerminalCapabilities DetectCapabilities(const EnvironmentLookup& lookup,
              mlterm ||
              (!multiplexed && XtermPatch(variable("XTERM_VERSION")) >= FirstDirectXterm)) {
     found.depth = ColourDepth::Direct;
-  } else if (terminfo.colours >= 256) {
+  } else if (terminfo.colours >= 256 || underTmux) {
+    // tmux takes 256 colours whatever its TERM says, and passes on what the outer one can.
     found.depth = ColourDepth::Colours256;
   } else if (terminfo.colours >= 16) {
     found.depth = ColourDepth::Colours16;
