@@ -23,8 +23,19 @@ Variable87 ScanFor87(const char* block);
 // without '=' is no variable and hides nothing after it, and there is no size limit.
 Variable87 ScanEntriesFor87(const char* const* entries);
 
-// Runs before anything else. When no coprocessor counts as present, writes "Numeric co-processor
-// required" and a line break to standard output and ends the process with exit code 255;
-// otherwise sets the control word (round to nearest even, 64-bit significand, precision and
-// underflow faults masked, invalid operation, zero divide and overflow unmasked) and returns.
+// What a program that needs the coprocessor says, on standard output, when none counts as present.
+const char CoprocessorRequiredNotice[] = "Numeric co-processor required";
+
+// The exit code of a program that ends for want of a coprocessor.
+const int CoprocessorRequiredExitCode = 255;
+
+// Under DOS, runs before anything else. When no coprocessor counts as present, writes the notice
+// and CR LF to standard output and ends the program with the exit code above; otherwise sets the
+// control word (round to nearest even, 64-bit significand, precision and underflow faults masked,
+// invalid operation, zero divide and overflow unmasked) and returns.
 void CheckCoprocessor();
+
+// On a host, the same check without the ending, which is the host program's to do: returns false
+// when no coprocessor counts as present, otherwise sets the control word as above and returns
+// true.
+bool PrepareCoprocessor();

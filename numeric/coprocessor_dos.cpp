@@ -90,7 +90,7 @@ void CheckCoprocessor() {
                        (variable == Variable87::Missing && ProbeFindsCoprocessor());
   if (!present) {
     dos::WriteDollarString("Numeric co-processor required\r\n$");
-    dos::Exit(255);
+    dos::Exit(CoprocessorRequiredExitCode);
   }
   const uint16_t word =
       ProcessorOlderThan286() || InfinitiesCompareEqual() ? ControlWordOlder : ControlWordLater;

@@ -3,9 +3,6 @@
 #include <cpuid.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "numeric/coprocessor.h"
 
 extern char** environ;
@@ -38,20 +35,19 @@ bool InfinitiesCompareEqual() {
 
 }  // namespace
 
-void CheckCoprocessor() {
+bool PrepareCoprocessor() {
   // The entries themselves, not a DOS block made of them: the settings read them through getenv,
   // and the two must agree on what the environment holds.
   const Variable87 variable = ScanEntriesFor87(environ);
   const bool present =
       variable == Variable87::Missing ? ProcessorHasFpu() : variable == Variable87::SaysPresent;
   if (!present) {
-    std::fputs("Numeric co-processor required\r\n", stdout);
-    std::fflush(stdout);
-    std::exit(255);
+    return false;
   }
   // Every host processor is past the 80286, so only the infinity test can pick the older word.
   InitialiseCoprocessor();
   const uint16_t word = InfinitiesCompareEqual() ? 0x1330 : 0x1332;
   InitialiseCoprocessor();
   LoadControlWord(word);
+  return true;
 }

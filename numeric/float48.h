@@ -25,7 +25,7 @@ int32_t Float48Round(Float48 x);
 inline constexpr Float48 Float48Of1024 = float48_internal::IntegerConstant(1024);
 // 2 pi rounded to the format: 6.28318530718.
 inline constexpr Float48 Float48TwoPi =
-    float48_internal::PackConstant(false, float48_internal::kBias + 2, 0x490FDAA221);
+    float48_internal::PackConstant(false, float48_internal::Bias + 2, 0x490FDAA221);
 
 // Addition, multiplication, division and the conversions are defined here so that the compiler
 // can keep operands in registers across a chain of them; sine and cosine live in float48.cpp.
@@ -48,7 +48,7 @@ constexpr ReciprocalTable MakeReciprocalTable() {
   return table;
 }
 
-inline constexpr ReciprocalTable kReciprocals = MakeReciprocalTable();
+inline constexpr ReciprocalTable Reciprocals = MakeReciprocalTable();
 
 // floor(n * 2^40 / d) for d in [2^39, 2^40) and n in [d, 2d), without dividing: a reciprocal of
 // d good to 2^-21.9 (a table entry good to 2^-10.9 and one Newton step), a quotient from it, a
@@ -57,7 +57,7 @@ inline constexpr ReciprocalTable kReciprocals = MakeReciprocalTable();
 // than 1.2 (1 from rounding down, 2^19.2 * 2^-21.9 from the reciprocal), so it is floor or one
 // below.
 FLOAT48_HOT uint64_t QuotientBits(uint64_t n, uint64_t d) {
-  const uint64_t x0 = kReciprocals.entry[(d >> 29) & 0x3FF];
+  const uint64_t x0 = Reciprocals.entry[(d >> 29) & 0x3FF];
   // x1 ~ 2^32 / y for y = d / 2^39, from x1 = x0 (2 - y x0) with the error y x0 - 1 in 2^-55.
   const int64_t error = (int64_t{1} << 55) - static_cast<int64_t>(d * x0);
   const uint64_t x1 = (x0 << 16) + static_cast<uint64_t>((static_cast<int64_t>(x0) * error) >> 39);
@@ -75,11 +75,11 @@ FLOAT48_HOT Float48 Float48FromInt(int16_t value) {
   if (value == 0) {
     return FromBits(0);
   }
-  const uint64_t sign = value < 0 ? kSignBit : 0;
+  const uint64_t sign = value < 0 ? SignBit : 0;
   const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
   const int top = 31 - __builtin_clz(magnitude);
-  const uint64_t fraction = (uint64_t{magnitude} << (kFractionBits - top)) & kFractionMask;
-  return FromBits(sign | (fraction << kFractionShift) | static_cast<uint64_t>(kBias + top));
+  const uint64_t fraction = (uint64_t{magnitude} << (FractionBits - top)) & FractionMask;
+  return FromBits(sign | (fraction << FractionShift) | static_cast<uint64_t>(Bias + top));
 }
 
 FLOAT48_HOT Float48 Float48Add(Float48 a, Float48 b) {
@@ -89,15 +89,15 @@ FLOAT48_HOT Float48 Float48Add(Float48 a, Float48 b) {
   const bool swap = MagnitudeKey(wa) < MagnitudeKey(wb);
   const uint64_t larger = swap ? wb : wa;
   const uint64_t smaller = swap ? wa : wb;
-  const int el = static_cast<int>(larger & kExponentMask);
-  const int es = static_cast<int>(smaller & kExponentMask);
+  const int el = static_cast<int>(larger & ExponentMask);
+  const int es = static_cast<int>(smaller & ExponentMask);
   if (es == 0) {
     return FromBits(el == 0 ? 0 : larger);
   }
   // Significands 23 places up, the smaller one negated for a difference, then shifted right
   // arithmetically: that gives floor(smaller) for a sum and -ceil(smaller) for a difference, so
   // the total is the exact total rounded down, which is all rounding to nearest needs.
-  const bool subtract = ((wa ^ wb) & kSignBit) != 0;
+  const bool subtract = ((wa ^ wb) & SignBit) != 0;
   const uint64_t sa = Significand(wa) << 23;
   const uint64_t sb = Significand(wb) << 23;
   const int64_t ta = static_cast<int64_t>(subtract ? 0 - sa : sa);
@@ -117,15 +117,15 @@ FLOAT48_HOT Float48 Float48Add(Float48 a, Float48 b) {
     n <<= lz;
     exponent -= lz;
   }
-  return FromBits(RoundPackNormalized(larger & kSignBit, exponent, n));
+  return FromBits(RoundPackNormalized(larger & SignBit, exponent, n));
 }
 
 FLOAT48_HOT Float48 Float48Multiply(Float48 a, Float48 b) {
   using namespace float48_internal;
   const uint64_t wa = Bits(a);
   const uint64_t wb = Bits(b);
-  const int ea = static_cast<int>(wa & kExponentMask);
-  const int eb = static_cast<int>(wb & kExponentMask);
+  const int ea = static_cast<int>(wa & ExponentMask);
+  const int eb = static_cast<int>(wb & ExponentMask);
   if (ea == 0 || eb == 0) {
     return FromBits(0);
   }
@@ -136,7 +136,7 @@ FLOAT48_HOT Float48 Float48Multiply(Float48 a, Float48 b) {
   // Shifted up to bit 63 the low bits are zeros rather than the product's, but they lie far
   // below the half-ulp place and cannot change the rounding.
   const bool top = (p >> 59) != 0;
-  return FromBits(RoundPackNormalized((wa ^ wb) & kSignBit, ea + eb - kBias + (top ? 1 : 0),
+  return FromBits(RoundPackNormalized((wa ^ wb) & SignBit, ea + eb - Bias + (top ? 1 : 0),
                                       top ? p << 4 : p << 5));
 }
 
@@ -144,35 +144,35 @@ FLOAT48_HOT Float48 Float48Divide(Float48 a, Float48 b) {
   using namespace float48_internal;
   const uint64_t wa = Bits(a);
   const uint64_t wb = Bits(b);
-  const int ea = static_cast<int>(wa & kExponentMask);
-  const int eb = static_cast<int>(wb & kExponentMask);
+  const int ea = static_cast<int>(wa & ExponentMask);
+  const int eb = static_cast<int>(wb & ExponentMask);
   if (eb == 0) {
     // A zero divisor has no sign whatever its sign bit holds: the dividend's sign decides.
-    return FromBits(ea == 0 ? 0 : (wa & kSignBit) | kLargest);
+    return FromBits(ea == 0 ? 0 : (wa & SignBit) | LargestBits);
   }
-  const uint64_t sign = (wa ^ wb) & kSignBit;
+  const uint64_t sign = (wa ^ wb) & SignBit;
   if (ea == 0) {
     return FromBits(0);
   }
   const uint64_t ma = Significand(wa);
   const uint64_t mb = Significand(wb);
   const int below = ma < mb ? 1 : 0;  // quotient of significands under 1: double the dividend
-  return FromBits(RoundPack(sign, ea - eb + kBias - below, QuotientBits(ma << below, mb)));
+  return FromBits(RoundPack(sign, ea - eb + Bias - below, QuotientBits(ma << below, mb)));
 }
 
 FLOAT48_HOT int32_t Float48Round(Float48 x) {
   using namespace float48_internal;
   const uint64_t w = Bits(x);
-  const int e = static_cast<int>(w & kExponentMask);
+  const int e = static_cast<int>(w & ExponentMask);
   const uint64_t m = Significand(w);
   uint32_t magnitude;
   if (e == 0) {
     magnitude = 0;
-  } else if (e >= kUnitExponent) {
-    magnitude = e - kUnitExponent >= 32 ? 0 : static_cast<uint32_t>(m << (e - kUnitExponent));
+  } else if (e >= UnitExponent) {
+    magnitude = e - UnitExponent >= 32 ? 0 : static_cast<uint32_t>(m << (e - UnitExponent));
   } else {
-    const int shift = kUnitExponent - e;
+    const int shift = UnitExponent - e;
     magnitude = shift > 40 ? 0 : static_cast<uint32_t>((m + (uint64_t{1} << (shift - 1))) >> shift);
   }
-  return static_cast<int32_t>((w & kSignBit) != 0 ? 0u - magnitude : magnitude);
+  return static_cast<int32_t>((w & SignBit) != 0 ? 0u - magnitude : magnitude);
 }

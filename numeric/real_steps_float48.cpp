@@ -12,9 +12,9 @@
 // estimate's range, the exact path runs.
 #include "numeric/real_steps.h"
 
+using float48_internal::Bias;
 using float48_internal::ExponentOf;
 using float48_internal::IsNegative;
-using float48_internal::kBias;
 using float48_internal::PackPieces;
 using float48_internal::SignificandLow;
 using float48_internal::SignificandTop;
@@ -50,7 +50,7 @@ inline uint32_t Divide64By32(uint32_t high, uint32_t low, uint32_t divisor, uint
 #endif
 }
 
-// |value| = m * 2^(biased exponent - kUnitExponent): the significand with its leading one.
+// |value| = m * 2^(biased exponent - UnitExponent): the significand with its leading one.
 uint64_t Significand(const Float48& x) {
   return (uint64_t{SignificandTop(x)} << 32) | SignificandLow(x);
 }
@@ -91,7 +91,7 @@ Float48 Quotient(int16_t scale, int16_t depth) {
   const uint32_t low = Divide64By32(remainder, 0, nb, remainder);
   const uint64_t t = (uint64_t{high} << 32) | low;
   uint64_t significand = (t + 1) >> 1;
-  int biased = exponent + kBias;
+  int biased = exponent + Bias;
   if ((significand >> 40) != 0) {
     significand >>= 1;
     ++biased;
@@ -120,7 +120,7 @@ Float48 Quotient(int16_t scale, int16_t depth) {
   if (biased == 0 || c == 0) {
     return centre;
   }
-  const int toFixed = biased - (kBias - 1);  // product * 2^toFixed is the fixed-point value
+  const int toFixed = biased - (Bias - 1);  // product * 2^toFixed is the fixed-point value
   const uint64_t m = Significand(factor);
   const uint64_t product = RoundTo40Bits(uint64_t{static_cast<uint32_t>(m)} * c +
                                          (uint64_t{static_cast<uint32_t>(m >> 32) * c} << 32));
@@ -162,10 +162,10 @@ uint32_t MultiplyHigh(uint32_t a, uint32_t b) {
 // half of the table's unit decides the entry, as the general sine's 0.501 ulp (under 2^-39)
 // cannot move it across the half.
 const int AngleFractionBits = 29;
-const uint32_t HalfPiFixed = 843314857;    // pi/2 * 2^29
-const int AngleExponentLimit = kBias + 2;  // angles below 8
-const int AngleShiftLimit = 12;            // angles from 2^-9 on
-const int TableUnitBits = 10;              // 1024
+const uint32_t HalfPiFixed = 843314857;   // pi/2 * 2^29
+const int AngleExponentLimit = Bias + 2;  // angles below 8
+const int AngleShiftLimit = 12;           // angles from 2^-9 on
+const int TableUnitBits = 10;             // 1024
 const uint32_t EntryMargin = 256;
 
 // sin(q * pi/2 + r) for the quadrant offset (0 sine, 1 cosine) on the angle; false when the
@@ -250,7 +250,7 @@ int16_t rememberedScale;  // scale 0 needs no memory: its factors are all 0
 // moves the value by under 2^-20 (2^12 units of 2^-32) for such operands; an estimate of the
 // value plus a half whose fraction lies 2^19 + 2^12 units or more from the integers decides the
 // position.
-const int FactorLowestExponent = kBias - 2;
+const int FactorLowestExponent = Bias - 2;
 const unsigned FactorExponents = 5;
 const uint32_t PositionMargin = (uint32_t{1} << 19) + (uint32_t{1} << 12);
 const uint32_t PositionHalf = uint32_t{1} << 31;

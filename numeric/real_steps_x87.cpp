@@ -4,9 +4,9 @@
 #include "numeric/extended.h"
 #include "numeric/real_steps.h"
 
+using float48_internal::Bias;
 using float48_internal::ExponentOf;
 using float48_internal::IsNegative;
-using float48_internal::kBias;
 using float48_internal::PackPieces;
 using float48_internal::SignificandLow;
 using float48_internal::SignificandTop;
@@ -27,7 +27,7 @@ int16_t RoundToLow16(long double value) {
   return static_cast<int16_t>(RoundExtended(value));
 }
 
-const int ExponentShift = ExtendedBias - kBias;
+const int ExponentShift = ExtendedBias - Bias;
 
 }  // namespace
 

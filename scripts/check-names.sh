@@ -5,9 +5,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
-# The numeric code still spells its constants kName and some locals snake_case; it joins the
-# check once renamed.
-pending='^(numeric|tests/numeric)/'
 
 trees=()
 for tree in "$build" "$build/dos" "$build/web-tree"; do
@@ -20,20 +17,19 @@ done
 
 # Each source once, checked with the flags of the first tree that compiles it. Headers are
 # checked through the sources that include them.
-python3 - "$root" "$pending" "${trees[@]}" >"$build/names-check-list" <<'PY'
-import json, os, re, sys
-root, pending, trees = sys.argv[1], re.compile(sys.argv[2]), sys.argv[3:]
+python3 - "$root" "${trees[@]}" >"$build/names-check-list" <<'PY'
+import json, os, sys
+root, trees = sys.argv[1], sys.argv[2:]
 seen = set()
 for tree in trees:
     for entry in json.load(open(os.path.join(tree, "compile_commands.json"))):
         path = os.path.relpath(entry["file"], root)
-        if path.endswith(".cpp") and not path.startswith("..") and not pending.search(path) \
-                and path not in seen:
+        if path.endswith(".cpp") and not path.startswith("..") and path not in seen:
             seen.add(path)
             print(tree, path)
 PY
 
-header_filter="^$root/(demo|display|platform|programs|tests/(demo|dos|host|terminal|web)|bench)/"
+header_filter="^$root/(bench|demo|display|numeric|platform|programs|tests/(demo|dos|host|numeric|terminal|web))/"
 status=0
 # em++ brings its own target and headers; clang-tidy is told them.
 web_sysroot=

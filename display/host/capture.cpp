@@ -55,7 +55,7 @@ void FlushNothing(png_structp) {}
 
 // libpng reports errors by longjmp, so nothing with a destructor may live in this frame.
 bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, bool fourByThree,
-                PngFailure& failure) {
+                bool captured, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -70,9 +70,11 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, bool fourBy
     return false;
   }
   png_set_write_fn(png, bytes, AppendBytes, FlushNothing);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PngFilters);
-  png_set_compression_strategy(png, ZlibStrategy);
-  png_set_compression_level(png, ZlibLevel);
+  if (captured) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PngFilters);
+    png_set_compression_strategy(png, ZlibStrategy);
+    png_set_compression_level(png, ZlibLevel);
+  }
   png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   const Colours colours = ColoursOf(machine.dac);
@@ -113,12 +115,14 @@ bool DiskFull(int error) {
 
 }  // namespace
 
-bool PngEncoder::Encode(const Machine& machine, std::string& error, PixelShape shape) {
+bool PngEncoder::Encode(const Machine& machine, std::string& error, PixelShape shape,
+                        Compression compression) {
   bytes_.clear();
   // Room for any frame, so that the callback of the encoder never has to grow the buffer.
   bytes_.reserve(BufferBytes);
   PngFailure failure;
-  if (!EncodeInto(&bytes_, machine, shape == PixelShape::FourByThree, failure)) {
+  if (!EncodeInto(&bytes_, machine, shape == PixelShape::FourByThree,
+                  compression == Compression::Captured, failure)) {
     error = "cannot encode a frame as PNG: " + failure.message;
     return false;
   }

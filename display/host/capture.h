@@ -17,8 +17,13 @@ class PngEncoder {
   // as tall as wide, which a pHYs chunk of 6 pixels a unit across and 5 down tells a viewer.
   enum class PixelShape { Unstated, FourByThree };
 
+  // How hard the pixels are squeezed: as every capture and screenshot is, or as libpng does when
+  // left alone, the comparison the capture's own settings are measured against (bench/).
+  enum class Compression { Captured, LibpngDefaults };
+
   // Encodes the frame bytes as pixel values and the DAC as palette; on failure fills in why.
-  bool Encode(const Machine& machine, std::string& error, PixelShape shape = PixelShape::Unstated);
+  bool Encode(const Machine& machine, std::string& error, PixelShape shape = PixelShape::Unstated,
+              Compression compression = Compression::Captured);
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:

@@ -3,5 +3,5 @@
 #include "programs/host/host_program.h"
 
 int main() {
-  RunHostProgram("dotcloud87", CheckCoprocessor);
+  RunHostProgram("dotcloud87", PrepareCoprocessor);
 }

@@ -1,5 +1,6 @@
 #include "programs/host/host_program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -7,8 +8,9 @@
 #include "display/host/host_display.h"
 #include "display/host/program_exit.h"
 #include "display/host/settings.h"
+#include "numeric/coprocessor.h"
 
-void RunHostProgram(const char* name, void (*checkBeforeStart)()) {
+void RunHostProgram(const char* name, bool (*prepareArithmetic)()) {
   host::NameProgram(name);
   host::HostSettings settings;
   std::string error;
@@ -16,8 +18,11 @@ void RunHostProgram(const char* name, void (*checkBeforeStart)()) {
                               error)) {
     host::FailProgram(error);
   }
-  if (checkBeforeStart != nullptr) {
-    checkBeforeStart();
+  if (prepareArithmetic != nullptr && !prepareArithmetic()) {
+    // The line a DOS program writes, CR LF and all, so the two builds say it alike.
+    std::fputs(CoprocessorRequiredNotice, stdout);
+    std::fputs("\r\n", stdout);
+    host::EndProgram(CoprocessorRequiredExitCode);
   }
   if (!host::OpenHostDisplay(settings, error)) {
     host::FailProgram(error);

@@ -100,6 +100,40 @@ TEST_F(CaptureTest, WritesFrameBytesAsIndicesAndTheDacAsPalette) {
   EXPECT_TRUE(std::filesystem::exists(directory_ / "frame-000001.png"));
 }
 
+// The comparison the benchmark makes is only fair if both ways hold the same picture.
+TEST_F(CaptureTest, EveryCompressionHoldsTheSamePicture) {
+  Machine machine;
+  for (int i = 0; i < FrameBytes; ++i) {
+    machine.frame[i] = static_cast<uint8_t>(i % 251 < 200 ? 0 : i * 13);
+  }
+  for (int i = 0; i < DacEntries; ++i) {
+    machine.dac.Load(i, static_cast<uint8_t>(i / 4), static_cast<uint8_t>(i % 64), 0);
+  }
+  const Colours colours = ColoursOf(machine.dac);
+  for (const auto compression :
+       {PngEncoder::Compression::Captured, PngEncoder::Compression::LibpngDefaults}) {
+    const auto name = static_cast<int>(compression);
+    PngEncoder encoder;
+    std::string error;
+    ASSERT_TRUE(encoder.Encode(machine, error, PngEncoder::PixelShape::Unstated, compression))
+        << error;
+    const auto path = directory_ / ("frame-" + std::to_string(name) + ".png");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(encoder.Bytes().data()),
+               static_cast<std::streamsize>(encoder.Bytes().size()));
+    DecodedPng png;
+    ASSERT_TRUE(Decode(path.string(), png)) << name;
+    ASSERT_EQ(png.palette.size(), 256u) << name;
+    for (int i = 0; i < DacEntries; ++i) {
+      EXPECT_EQ(png.palette[i].red, RedOf(colours[i])) << name << " " << i;
+      EXPECT_EQ(png.palette[i].green, GreenOf(colours[i])) << name << " " << i;
+      EXPECT_EQ(png.palette[i].blue, BlueOf(colours[i])) << name << " " << i;
+    }
+    ASSERT_EQ(png.pixels.size(), size_t{FrameBytes}) << name;
+    EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), machine.frame.begin())) << name;
+  }
+}
+
 TEST_F(CaptureTest, FailureLeavesNoFileBehind) {
   Machine machine;
   FrameCapture capture((directory_ / "gone").string());

@@ -125,18 +125,30 @@ uint16_t ControlWord() {
   return static_cast<uint16_t>(word & ~0x0040);
 }
 
-TEST(CheckCoprocessorTest, PresentCoprocessorGetsTheRoundToNearestExtendedWord) {
+TEST(PrepareCoprocessorTest, PresentCoprocessorGetsTheRoundToNearestExtendedWord) {
   const uint16_t before = ControlWord();
   unsetenv("87");
-  CheckCoprocessor();
+  EXPECT_TRUE(PrepareCoprocessor());
   // 1332h: round to nearest even, 64-bit significand, affine infinity; precision, underflow
   // and denormal faults masked; invalid operation, zero divide and overflow unmasked.
   EXPECT_EQ(ControlWord(), 0x1332);
   setenv("87", "y", 1);
-  CheckCoprocessor();
+  EXPECT_TRUE(PrepareCoprocessor());
   EXPECT_EQ(ControlWord(), 0x1332);
   unsetenv("87");
   __asm__ volatile("fldcw %0" : : "m"(before));
+}
+
+// A variable that says absent is the verdict, whatever the processor holds, and the control word
+// is left as it was.
+TEST(PrepareCoprocessorTest, VariableSayingAbsentReportsMissingAndLeavesTheControlWord) {
+  const uint16_t before = ControlWord();
+  for (const char* value : {"N", "", " Y"}) {
+    setenv("87", value, 1);
+    EXPECT_FALSE(PrepareCoprocessor()) << "87=" << value;
+    EXPECT_EQ(ControlWord(), before) << "87=" << value;
+  }
+  unsetenv("87");
 }
 
 }  // namespace

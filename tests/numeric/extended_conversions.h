@@ -19,24 +19,24 @@ inline Float48 Float48FromExtended(long double value) {
   if (biased == 0 || significand == 0) {
     return Float48{};  // zero; extended denormals lie far below the Float48 range anyway
   }
-  const uint64_t sign = (bits.signAndExponent & ExtendedSign) != 0 ? kSignBit : 0;
-  return FromBits(RoundPackNormalized(sign, biased - ExtendedBias + kBias, significand));
+  const uint64_t sign = (bits.signAndExponent & ExtendedSign) != 0 ? SignBit : 0;
+  return FromBits(RoundPackNormalized(sign, biased - ExtendedBias + Bias, significand));
 }
 
 // Every Float48 is exactly representable in extended precision.
 inline long double ExtendedFromFloat48(Float48 value) {
   using namespace float48_internal;
   const uint64_t w = Bits(value);
-  const int exponent = static_cast<int>(w & kExponentMask);
+  const int exponent = static_cast<int>(w & ExponentMask);
   if (exponent == 0) {
     return 0.0L;
   }
-  const uint64_t significand = Significand(w) << (64 - kSignificandBits);
+  const uint64_t significand = Significand(w) << (64 - SignificandBits);
   ExtendedBits bits{};
   bits.low = static_cast<uint32_t>(significand);
   bits.high = static_cast<uint32_t>(significand >> 32);
-  bits.signAndExponent = static_cast<uint16_t>((exponent - kBias + ExtendedBias) |
-                                               ((w & kSignBit) != 0 ? ExtendedSign : 0));
+  bits.signAndExponent = static_cast<uint16_t>((exponent - Bias + ExtendedBias) |
+                                               ((w & SignBit) != 0 ? ExtendedSign : 0));
   long double result = 0.0L;
   __builtin_memcpy(&result, &bits, 10);
   return result;

@@ -64,7 +64,7 @@ TEST(ExtendedTest, EveryFloat48WidensExactly) {
   for (int i = 0; i < 200000; ++i) {
     const auto exponent = static_cast<int>(1 + random() % 255);
     const Float48 value =
-        float48_test::Encode(random() & 1, exponent, random() & float48_test::kAllOnes);
+        float48_test::Encode(random() & 1, exponent, random() & float48_test::AllOnes);
     ASSERT_EQ(ExtendedFromFloat48(value), float48_reference::ToLongDouble(value))
         << Describe(value);
     ASSERT_TRUE(Same(Float48FromExtended(ExtendedFromFloat48(value)), value)) << Describe(value);

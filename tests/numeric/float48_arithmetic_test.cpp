@@ -14,9 +14,9 @@ namespace {
 
 namespace ref = float48_reference;
 using float48_reference::Encode;
-using float48_reference::u128;
+using float48_reference::Unsigned128;
+using float48_test::AllOnes;
 using float48_test::Describe;
-using float48_test::kAllOnes;
 using float48_test::OperandSource;
 using float48_test::Same;
 
@@ -26,7 +26,7 @@ struct BinaryOperation {
   Float48 (*expected)(Float48, Float48);
 };
 
-const BinaryOperation kOperations[] = {
+const BinaryOperation Operations[] = {
     {"Add", Float48Add, ref::Add},
     {"Multiply", Float48Multiply, ref::Multiply},
     {"Divide", Float48Divide, ref::Divide},
@@ -61,7 +61,7 @@ void PrintTo(const BinaryOperation& p, std::ostream* os) {
 
 class Float48Operation : public testing::TestWithParam<BinaryOperation> {};
 
-INSTANTIATE_TEST_SUITE_P(All, Float48Operation, testing::ValuesIn(kOperations),
+INSTANTIATE_TEST_SUITE_P(All, Float48Operation, testing::ValuesIn(Operations),
                          [](const testing::TestParamInfo<BinaryOperation>& param) {
                            return std::string(param.param.name);
                          });
@@ -92,8 +92,8 @@ TEST_P(Float48Operation, BitPatternsAtInteractingExponents) {
     for (int direction : {1, -1}) {
       for (uint64_t fa : fractions) {
         for (uint64_t fb : fractions) {
-          const bool negative_b = ((fa ^ fb) & 1) != 0;  // vary signs across the patterns
-          log.Check(Encode(false, 140, fa), Encode(negative_b, 140 + direction * gap, fb));
+          const bool negativeB = ((fa ^ fb) & 1) != 0;  // vary signs across the patterns
+          log.Check(Encode(false, 140, fa), Encode(negativeB, 140 + direction * gap, fb));
         }
       }
     }
@@ -154,22 +154,22 @@ Float48 PowerOfTwo(int k, bool negative = false) {
 }
 
 TEST(Float48Rules, KnownResults) {
-  const BinaryOperation& add = kOperations[0];
-  const BinaryOperation& multiply = kOperations[1];
-  const BinaryOperation& divide = kOperations[2];
+  const BinaryOperation& add = Operations[0];
+  const BinaryOperation& multiply = Operations[1];
+  const BinaryOperation& divide = Operations[2];
   const Float48 one = PowerOfTwo(0);
-  const Float48 below_one = Encode(false, 128, kAllOnes);  // 1 - 2^-40
+  const Float48 belowOne = Encode(false, 128, AllOnes);  // 1 - 2^-40
   const Float48 largest = ref::Largest(false);
   const KnownCase cases[] = {
       {"1 + 2^-40 ties, away from zero", add, one, PowerOfTwo(-40), Encode(false, 129, 1)},
       {"-1 - 2^-40 ties, away from zero", add, PowerOfTwo(0, true), PowerOfTwo(-40, true),
        Encode(true, 129, 1)},
-      {"1 + just under 2^-40", add, one, Encode(false, 129 - 41, kAllOnes), one},
-      {"1 - 2^-40 is exact", add, one, PowerOfTwo(-40, true), below_one},
+      {"1 + just under 2^-40", add, one, Encode(false, 129 - 41, AllOnes), one},
+      {"1 - 2^-40 is exact", add, one, PowerOfTwo(-40, true), belowOne},
       {"1 - 2^-41 ties below 1, away from zero", add, one, PowerOfTwo(-41, true), one},
       {"1 - 3 * 2^-42 is nearer 1 - 2^-40", add, one, Encode(true, 129 - 41, uint64_t{1} << 38),
-       below_one},
-      {"2 - 2^-39 + 2^-40 ties and carries into the exponent", add, Encode(false, 129, kAllOnes),
+       belowOne},
+      {"2 - 2^-39 + 2^-40 ties and carries into the exponent", add, Encode(false, 129, AllOnes),
        PowerOfTwo(-40), PowerOfTwo(1)},
       {"x - x is all zero bytes", add, Encode(true, 77, 12345), Encode(false, 77, 12345),
        ref::Zero()},
@@ -178,9 +178,9 @@ TEST(Float48Rules, KnownResults) {
       {"a product beyond the range saturates", multiply, largest, PowerOfTwo(1), largest},
       {"2^-129 exactly goes to 2^-128", multiply, PowerOfTwo(-64), PowerOfTwo(-65),
        PowerOfTwo(-128)},
-      {"just under 2^-129 goes to 0", multiply, Encode(false, 129 - 64, kAllOnes), PowerOfTwo(-66),
+      {"just under 2^-129 goes to 0", multiply, Encode(false, 129 - 64, AllOnes), PowerOfTwo(-66),
        ref::Zero()},
-      {"between 2^-129 and 2^-128 goes to -2^-128", multiply, Encode(false, 129 - 64, kAllOnes),
+      {"between 2^-129 and 2^-128 goes to -2^-128", multiply, Encode(false, 129 - 64, AllOnes),
        PowerOfTwo(-65, true), PowerOfTwo(-128, true)},
       {"3 * (1 + 2^-39) ties, away from zero", multiply, Encode(false, 130, uint64_t{1} << 38),
        Encode(false, 129, 1), Encode(false, 130, (uint64_t{1} << 38) + 2)},
@@ -209,7 +209,7 @@ TEST(Float48Rules, KnownResults) {
 // are 100...0. Operands one unit of the smaller to either side are checked with them.
 TEST(Float48Ties, Addition) {
   OperandSource source(7);
-  MismatchLog log(kOperations[0]);
+  MismatchLog log(Operations[0]);
   for (int gap = 1; gap <= 41; ++gap) {
     for (int i = 0; i < 400; ++i) {
       const int ea = source.Uniform(1 + gap, 255);
@@ -223,7 +223,7 @@ TEST(Float48Ties, Addition) {
       }
       for (int nudge : {0, 1, -1}) {
         const uint64_t s = sb + static_cast<uint64_t>(nudge);
-        log.Check(a, Encode(source.Bits(1) != 0, ea - gap, s & kAllOnes));
+        log.Check(a, Encode(source.Bits(1) != 0, ea - gap, s & AllOnes));
       }
     }
   }
@@ -233,7 +233,7 @@ TEST(Float48Ties, Addition) {
 // 2^38 for products below 2^79 and 2^39 above. Operands one ulp to either side are checked too.
 TEST(Float48Ties, Multiplication) {
   OperandSource source(8);
-  MismatchLog log(kOperations[1]);
+  MismatchLog log(Operations[1]);
   int ties = 0;
   for (int total : {38, 39}) {
     for (int p = 0; p <= total; ++p) {
@@ -243,16 +243,16 @@ TEST(Float48Ties, Multiplication) {
         const uint64_t beta = (uint64_t{1} << (39 - q)) | source.Bits(39 - q) | 1;
         const uint64_t sa = alpha << p;
         const uint64_t sb = beta << q;
-        const bool high = u128{sa} * sb >= (u128{1} << 79);
+        const bool high = Unsigned128{sa} * sb >= (Unsigned128{1} << 79);
         if (high == (total == 39)) {
           ++ties;
         }
         const int ea = source.Uniform(65, 190);
         const int eb = source.Uniform(65, 190);
         for (int nudge : {0, 1, -1}) {
-          const uint64_t fa = (sa + static_cast<uint64_t>(nudge)) & kAllOnes;
+          const uint64_t fa = (sa + static_cast<uint64_t>(nudge)) & AllOnes;
           log.Check(Encode(source.Bits(1) != 0, ea, fa),
-                    Encode(source.Bits(1) != 0, eb, sb & kAllOnes));
+                    Encode(source.Bits(1) != 0, eb, sb & AllOnes));
         }
       }
     }
@@ -267,14 +267,14 @@ TEST(Float48Ties, MultiplicationCarriesIntoExponent) {
   int found = 0;
   for (int i = 0; i < 20000 && found < 2000; ++i) {
     const uint64_t sa = (uint64_t{1} << 39) | source.Bits(39);
-    const u128 floor_target = (u128{1} << 79) - (u128{1} << 38);
-    const uint64_t sb = static_cast<uint64_t>((floor_target + sa - 1) / sa);
-    if (sb >= (uint64_t{1} << 40) || u128{sa} * sb >= (u128{1} << 79)) {
+    const Unsigned128 floorTarget = (Unsigned128{1} << 79) - (Unsigned128{1} << 38);
+    const uint64_t sb = static_cast<uint64_t>((floorTarget + sa - 1) / sa);
+    if (sb >= (uint64_t{1} << 40) || Unsigned128{sa} * sb >= (Unsigned128{1} << 79)) {
       continue;
     }
     ++found;
-    const Float48 a = Encode(false, 129, sa & kAllOnes);
-    const Float48 b = Encode(true, 129, sb & kAllOnes);
+    const Float48 a = Encode(false, 129, sa & AllOnes);
+    const Float48 b = Encode(true, 129, sb & AllOnes);
     const Float48 got = Float48Multiply(a, b);
     EXPECT_TRUE(Same(got, PowerOfTwo(1, true)))
         << Describe(a) << " * " << Describe(b) << " = " << Describe(got);
@@ -300,8 +300,8 @@ TEST(Float48FromInt, EveryInt16) {
 TEST(Float48Constants, AreTheValuesTheyName) {
   EXPECT_TRUE(Same(Float48Of1024, Float48FromInt(1024)));
   // 2 pi to within half an ulp (2^-38 in [4, 8)): the nearest Float48.
-  const long double two_pi = 6.283185307179586476925286766559L;
-  EXPECT_LE(std::fabs(ref::ToLongDouble(Float48TwoPi) - two_pi), std::ldexp(1.0L, -38));
+  const long double twoPi = 6.283185307179586476925286766559L;
+  EXPECT_LE(std::fabs(ref::ToLongDouble(Float48TwoPi) - twoPi), std::ldexp(1.0L, -38));
   EXPECT_EQ(Float48TwoPi.bytes[0], 0x83);
 }
 

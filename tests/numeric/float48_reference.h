@@ -14,7 +14,7 @@
 
 namespace float48_reference {
 
-__extension__ typedef unsigned __int128 u128;  // host-only: the tests run on x86-64
+__extension__ typedef unsigned __int128 Unsigned128;  // host-only: the tests run on x86-64
 
 // value = (-1)^negative * significand * 2^exponent, significand in [2^39, 2^40) unless zero.
 struct Decoded {
@@ -56,7 +56,7 @@ inline Float48 Largest(bool negative) {
   return Encode(negative, 255, (uint64_t{1} << 39) - 1);
 }
 
-inline int BitLength(u128 n) {
+inline int BitLength(Unsigned128 n) {
   int length = 0;
   while (n != 0) {
     ++length;
@@ -67,7 +67,7 @@ inline int BitLength(u128 n) {
 
 // The Float48 nearest (-1)^negative * (n + f) * 2^x, ties away from zero; callers give n of more
 // than 40 bits whenever f may be non-zero.
-inline Float48 Round(bool negative, u128 n, int x) {
+inline Float48 Round(bool negative, Unsigned128 n, int x) {
   if (n == 0) {
     return Zero();
   }
@@ -81,8 +81,8 @@ inline Float48 Round(bool negative, u128 n, int x) {
   uint64_t significand;
   if (length > 40) {
     const int drop = length - 40;
-    const u128 rest = n & ((u128{1} << drop) - 1);
-    const u128 half = u128{1} << (drop - 1);
+    const Unsigned128 rest = n & ((Unsigned128{1} << drop) - 1);
+    const Unsigned128 half = Unsigned128{1} << (drop - 1);
     significand = static_cast<uint64_t>(n >> drop) + (rest >= half ? 1 : 0);
     if (significand == (uint64_t{1} << 40)) {
       significand >>= 1;
@@ -99,7 +99,7 @@ inline Float48 Round(bool negative, u128 n, int x) {
 
 inline Float48 FromInt(int16_t value) {
   const int32_t v = value;
-  return Round(v < 0, static_cast<u128>(v < 0 ? -v : v), 0);
+  return Round(v < 0, static_cast<Unsigned128>(v < 0 ? -v : v), 0);
 }
 
 inline Float48 Add(Float48 a, Float48 b) {
@@ -118,30 +118,30 @@ inline Float48 Add(Float48 a, Float48 b) {
   const Decoded& small = da.exponent >= db.exponent ? db : da;
   // Units of 2^(big.exponent - 87): the larger operand is exact in 127 bits; the smaller is
   // split into whole units and whether a fraction of one remains.
-  constexpr int kSpare = 87;
-  const u128 whole_big = u128{big.significand} << kSpare;
+  constexpr int Spare = 87;
+  const Unsigned128 wholeBig = Unsigned128{big.significand} << Spare;
   const int gap = big.exponent - small.exponent;
-  u128 whole_small;
+  Unsigned128 wholeSmall;
   bool fraction = false;
-  if (gap <= kSpare) {
-    whole_small = u128{small.significand} << (kSpare - gap);
-  } else if (gap - kSpare >= 40) {
-    whole_small = 0;
+  if (gap <= Spare) {
+    wholeSmall = Unsigned128{small.significand} << (Spare - gap);
+  } else if (gap - Spare >= 40) {
+    wholeSmall = 0;
     fraction = true;
   } else {
-    const int drop = gap - kSpare;
-    whole_small = small.significand >> drop;
+    const int drop = gap - Spare;
+    wholeSmall = small.significand >> drop;
     fraction = (small.significand & ((uint64_t{1} << drop) - 1)) != 0;
   }
-  const int x = big.exponent - kSpare;
+  const int x = big.exponent - Spare;
   if (big.negative == small.negative) {
-    return Round(big.negative, whole_big + whole_small, x);
+    return Round(big.negative, wholeBig + wholeSmall, x);
   }
-  if (whole_big >= whole_small) {
-    // big - (whole_small + f) = (big - whole_small - 1) + (1 - f) when f > 0.
-    return Round(big.negative, whole_big - whole_small - (fraction ? 1 : 0), x);
+  if (wholeBig >= wholeSmall) {
+    // big - (wholeSmall + f) = (big - wholeSmall - 1) + (1 - f) when f > 0.
+    return Round(big.negative, wholeBig - wholeSmall - (fraction ? 1 : 0), x);
   }
-  return Round(small.negative, whole_small - whole_big, x);  // gap 0: exact
+  return Round(small.negative, wholeSmall - wholeBig, x);  // gap 0: exact
 }
 
 inline Float48 Multiply(Float48 a, Float48 b) {
@@ -150,7 +150,7 @@ inline Float48 Multiply(Float48 a, Float48 b) {
   if (da.zero || db.zero) {
     return Zero();
   }
-  return Round(da.negative != db.negative, u128{da.significand} * db.significand,
+  return Round(da.negative != db.negative, Unsigned128{da.significand} * db.significand,
                da.exponent + db.exponent);
 }
 
@@ -164,9 +164,9 @@ inline Float48 Divide(Float48 a, Float48 b) {
   if (da.zero) {
     return Zero();
   }
-  constexpr int kScale = 80;  // quotient of at least 80 bits
-  const u128 dividend = u128{da.significand} << kScale;
-  return Round(negative, dividend / db.significand, da.exponent - db.exponent - kScale);
+  constexpr int QuotientBits = 80;  // quotient of at least 80 bits
+  const Unsigned128 dividend = Unsigned128{da.significand} << QuotientBits;
+  return Round(negative, dividend / db.significand, da.exponent - db.exponent - QuotientBits);
 }
 
 // The nearest integer, halves away from zero, modulo 2^32.
@@ -177,13 +177,14 @@ inline int32_t RoundToInt(Float48 v) {
   }
   uint32_t magnitude;
   if (d.exponent >= 0) {
-    magnitude = d.exponent >= 32 ? 0 : static_cast<uint32_t>(u128{d.significand} << d.exponent);
+    magnitude =
+        d.exponent >= 32 ? 0 : static_cast<uint32_t>(Unsigned128{d.significand} << d.exponent);
   } else if (-d.exponent >= 100) {
     magnitude = 0;
   } else {
     const int shift = -d.exponent;
     // floor(value + 1/2) = floor((2 * significand + 2^shift) / 2^(shift + 1)).
-    const u128 twice = (u128{d.significand} << 1) + (u128{1} << shift);
+    const Unsigned128 twice = (Unsigned128{d.significand} << 1) + (Unsigned128{1} << shift);
     magnitude = static_cast<uint32_t>(twice >> (shift + 1));
   }
   return static_cast<int32_t>(d.negative ? 0u - magnitude : magnitude);
@@ -201,9 +202,9 @@ inline long double ToLongDouble(Float48 v) {
 
 // |actual - exact| in units of the last place of the Float48 binade that holds exact.
 inline long double UlpError(Float48 actual, long double exact) {
-  int binary_exponent;
-  std::frexp(exact, &binary_exponent);  // exact in [2^(binary_exponent-1), 2^binary_exponent)
-  const long double ulp = std::ldexp(1.0L, binary_exponent - 1 - 39);
+  int binaryExponent;
+  std::frexp(exact, &binaryExponent);  // exact in [2^(binaryExponent-1), 2^binaryExponent)
+  const long double ulp = std::ldexp(1.0L, binaryExponent - 1 - 39);
   return std::fabs(ToLongDouble(actual) - exact) / ulp;
 }
 

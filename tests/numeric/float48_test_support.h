@@ -16,7 +16,7 @@ namespace float48_test {
 
 using float48_reference::Encode;
 
-inline constexpr uint64_t kAllOnes = (uint64_t{1} << 39) - 1;
+inline constexpr uint64_t AllOnes = (uint64_t{1} << 39) - 1;
 
 inline std::string Describe(Float48 v) {
   char text[64];
@@ -33,12 +33,12 @@ inline bool Same(Float48 a, Float48 b) {
 // end, and their complements.
 inline std::vector<uint64_t> BoundaryFractions() {
   std::vector<uint64_t> f = {
-      0, kAllOnes, kAllOnes - 1, 1, 0x5555555555 & kAllOnes, 0x2AAAAAAAAA & kAllOnes};
+      0, AllOnes, AllOnes - 1, 1, 0x5555555555 & AllOnes, 0x2AAAAAAAAA & AllOnes};
   for (int k = 0; k < 39; ++k) {
-    f.push_back(uint64_t{1} << k);                             // walking one
-    f.push_back(kAllOnes & ~(uint64_t{1} << k));               // walking zero
-    f.push_back((uint64_t{1} << k) - 1);                       // ones from the bottom
-    f.push_back(kAllOnes & ~((uint64_t{1} << (39 - k)) - 1));  // ones from the top
+    f.push_back(uint64_t{1} << k);                            // walking one
+    f.push_back(AllOnes & ~(uint64_t{1} << k));               // walking zero
+    f.push_back((uint64_t{1} << k) - 1);                      // ones from the bottom
+    f.push_back(AllOnes & ~((uint64_t{1} << (39 - k)) - 1));  // ones from the top
   }
   return f;
 }
@@ -48,21 +48,21 @@ inline std::vector<uint64_t> FewFractions() {
   return {0,
           1,
           2,
-          kAllOnes,
-          kAllOnes - 1,
+          AllOnes,
+          AllOnes - 1,
           uint64_t{1} << 38,
           (uint64_t{1} << 38) + 1,
           (uint64_t{1} << 38) - 1,
-          0x5555555555 & kAllOnes,
-          0x2AAAAAAAAA & kAllOnes,
+          0x5555555555 & AllOnes,
+          0x2AAAAAAAAA & AllOnes,
           (uint64_t{1} << 20) - 1,
-          kAllOnes & ~((uint64_t{1} << 19) - 1)};
+          AllOnes & ~((uint64_t{1} << 19) - 1)};
 }
 
 inline const std::vector<int>& EdgeExponents() {
-  static const std::vector<int> e = {1,   2,   3,   64,  65,  127, 128, 129,
-                                     130, 131, 168, 200, 253, 254, 255};
-  return e;
+  static const std::vector<int> Exponents = {1,   2,   3,   64,  65,  127, 128, 129,
+                                             130, 131, 168, 200, 253, 254, 255};
+  return Exponents;
 }
 
 // Zeros: exponent byte 0 with assorted bytes elsewhere, the sign bit among them.
@@ -87,15 +87,15 @@ class OperandSource {
   uint64_t Fraction() {
     switch (Bits(3)) {
       case 0: {  // a boundary pattern
-        static const std::vector<uint64_t> patterns = BoundaryFractions();
-        return patterns[Bits(32) % patterns.size()];
+        static const std::vector<uint64_t> Patterns = BoundaryFractions();
+        return Patterns[Bits(32) % Patterns.size()];
       }
       case 1:  // few significant bits: exact products and quotients, ties
-        return Bits(39) & ~((uint64_t{1} << Uniform(0, 39)) - 1) & kAllOnes;
+        return Bits(39) & ~((uint64_t{1} << Uniform(0, 39)) - 1) & AllOnes;
       case 2:  // a run of ones or zeros at the bottom, as from a near-tie
         return (Bits(1) != 0 ? Bits(39) | ((uint64_t{1} << Uniform(0, 38)) - 1)
                              : Bits(39) & ~((uint64_t{1} << Uniform(0, 38)) - 1)) &
-               kAllOnes;
+               AllOnes;
       default:
         return Bits(39);
     }
@@ -124,10 +124,10 @@ class OperandSource {
     Float48 b = Encode(Bits(1) != 0, e, Fraction());
     if (Bits(2) == 0 && e == ea) {
       const int keep = Uniform(1, 39);
-      const uint64_t fa = float48_reference::Decode(a).significand & kAllOnes;
-      const uint64_t fb = float48_reference::Decode(b).significand & kAllOnes;
-      const uint64_t high = kAllOnes & ~((uint64_t{1} << (39 - keep)) - 1);
-      b = Encode(Bits(1) != 0, e, (fa & high) | (fb & ~high & kAllOnes));
+      const uint64_t fa = float48_reference::Decode(a).significand & AllOnes;
+      const uint64_t fb = float48_reference::Decode(b).significand & AllOnes;
+      const uint64_t high = AllOnes & ~((uint64_t{1} << (39 - keep)) - 1);
+      b = Encode(Bits(1) != 0, e, (fa & high) | (fb & ~high & AllOnes));
     }
     return b;
   }

@@ -22,7 +22,7 @@ using float48_test::OperandSource;
 
 // The bound documented in docs/float48.md: the correctly rounded result, except that a value
 // within 0.01 ulp of a half may round the other way.
-constexpr long double kUlpBound = 0.501L;
+constexpr long double UlpBound = 0.501L;
 
 struct TrigFunction {
   const char* name;
@@ -37,7 +37,7 @@ long double Cosl(long double x) {
   return cosl(x);
 }
 
-const TrigFunction kFunctions[] = {{"Sin", Float48Sin, Sinl}, {"Cos", Float48Cos, Cosl}};
+const TrigFunction Functions[] = {{"Sin", Float48Sin, Sinl}, {"Cos", Float48Cos, Cosl}};
 
 // Names the parameter in test listings and failure messages.
 void PrintTo(const TrigFunction& p, std::ostream* os) {
@@ -54,7 +54,7 @@ class Float48Trig : public testing::TestWithParam<TrigFunction> {
     if (error > worst_) {
       worst_ = error;
     }
-    if (!(error <= kUlpBound) && ++failures_ <= 10) {
+    if (!(error <= UlpBound) && ++failures_ <= 10) {
       ADD_FAILURE() << f.name << "(" << Describe(x) << ") = " << Describe(got) << ", exact "
                     << static_cast<double>(exact) << ": " << static_cast<double>(error) << " ulp";
     }
@@ -69,7 +69,7 @@ class Float48Trig : public testing::TestWithParam<TrigFunction> {
   int failures_ = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(All, Float48Trig, testing::ValuesIn(kFunctions),
+INSTANTIATE_TEST_SUITE_P(All, Float48Trig, testing::ValuesIn(Functions),
                          [](const testing::TestParamInfo<TrigFunction>& param) {
                            return std::string(param.param.name);
                          });
@@ -87,14 +87,14 @@ TEST_P(Float48Trig, ArgumentsUpToEight) {
 TEST_P(Float48Trig, NearMultiplesOfHalfPi) {
   for (int k = 1; k <= 16; ++k) {
     const long double target = k * std::numbers::pi_v<long double> / 2;
-    int binary_exponent;
-    std::frexp(target, &binary_exponent);
-    const auto significand = static_cast<uint64_t>(std::ldexp(target, 40 - binary_exponent) + 0.5L);
+    int binaryExponent;
+    std::frexp(target, &binaryExponent);
+    const auto significand = static_cast<uint64_t>(std::ldexp(target, 40 - binaryExponent) + 0.5L);
     for (int nudge = -200; nudge <= 200; ++nudge) {
       const uint64_t s = significand + static_cast<uint64_t>(nudge);
-      const Float48 x = ref::Round(false, s, binary_exponent - 40);
+      const Float48 x = ref::Round(false, s, binaryExponent - 40);
       Check(x);
-      Check(ref::Round(true, s, binary_exponent - 40));
+      Check(ref::Round(true, s, binaryExponent - 40));
     }
   }
 }
@@ -128,12 +128,12 @@ TEST(Float48Trig, OddAndEven) {
   OperandSource source(33);
   for (int i = 0; i < 20000; ++i) {
     const Float48 x = ref::Encode(false, source.Uniform(1, 255), source.Bits(39));
-    Float48 minus_x = x;
-    minus_x.bytes[5] |= 0x80;
-    Float48 minus_sin = Float48Sin(x);
-    minus_sin.bytes[5] ^= 0x80;
-    ASSERT_TRUE(float48_test::Same(Float48Sin(minus_x), minus_sin)) << Describe(x);
-    ASSERT_TRUE(float48_test::Same(Float48Cos(minus_x), Float48Cos(x))) << Describe(x);
+    Float48 minusX = x;
+    minusX.bytes[5] |= 0x80;
+    Float48 minusSin = Float48Sin(x);
+    minusSin.bytes[5] ^= 0x80;
+    ASSERT_TRUE(float48_test::Same(Float48Sin(minusX), minusSin)) << Describe(x);
+    ASSERT_TRUE(float48_test::Same(Float48Cos(minusX), Float48Cos(x))) << Describe(x);
   }
 }
 
