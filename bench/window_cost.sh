@@ -30,15 +30,9 @@ trap cleanup EXIT
 
 # 1280x1024 is a screen on which the window's first size is 960x720, DOSBox's normal3x with
 # aspect correction.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=tests/e2e/virtual_x.sh
+source "$root/tests/e2e/virtual_x.sh"
+start_virtual_x 1280x1024 "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 
 mkdir "$work/c"
 cp "$com" "$work/c/DOTCLOUD.COM"

@@ -24,6 +24,7 @@ test+=(emscripten nodejs binaryen chromium)         # the web page and its brows
 test+=(python3-numpy)                               # measuring dots in window screenshots
 test+=(openbox)                                     # a window manager to grant fullscreen
 test+=(weston)                                      # the window on Wayland
+test+=(libx11-dev libxfixes-dev)                    # reading the window's mouse cursor
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;

@@ -5,6 +5,7 @@
 #   wayland_checks.sh BIN_DIR
 set -euo pipefail
 bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb weston; do
   command -v "$tool" >/dev/null || {
     echo "SKIP: $tool is not installed"
@@ -29,15 +30,12 @@ fail() {
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-x_display=":$(head -1 "$work/display")"
+# shellcheck source=tests/e2e/virtual_x.sh
+source "$here/virtual_x.sh"
+start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
+pids+=("$server")
+x_display=$DISPLAY
+unset DISPLAY
 
 # start_weston SOCKET BACKEND: a compositor of our own, its socket in our runtime folder.
 start_weston() {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window presenter under a virtual X server: the cloud at 4:3, Alt+Enter toggles
 # fullscreen without ending the demo, a key ends it with exit code 0.
-#   window_checks.sh BIN_DIR
+#   window_checks.sh BIN_DIR CURSOR_PROBE
 set -euo pipefail
 bin=$(cd "$1" && pwd)
+cursor_probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || {
@@ -41,16 +42,9 @@ wait_for_demo() {
   demo=
 }
 
-# Let the server pick a free display number and tell us.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=tests/e2e/virtual_x.sh
+source "$here/virtual_x.sh"
+start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
 
 # Each program's window carries its own name.
 DOTCLOUD_DISPLAY=window DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
@@ -63,10 +57,24 @@ import -window "$window" -depth 8 "ppm:$work/shot.ppm"
 /usr/bin/python3 "$here/window_picture_check.py" sharp "$work/shot.ppm" ||
   fail "the window does not show the cloud at 4:3"
 
+# The cursor shows while the mouse moves over the window, goes after two seconds at rest, comes
+# back with the next move, and stays away in fullscreen.
+cursor_after() {
+  sleep "$1"
+  shown=$("$cursor_probe") || fail "cannot read the cursor"
+  [ "$shown" = "$2" ] || fail "the cursor is $shown, not $2, $3"
+}
+xdotool mousemove --window "$window" 100 100
+cursor_after 0.5 shown "just after a move"
+cursor_after 2.5 hidden "three seconds after a move"
+xdotool mousemove --window "$window" 120 110
+cursor_after 0.5 shown "after moving again"
 xdotool windowfocus --sync "$window"
 xdotool key alt+Return
 sleep 1
 kill -0 "$demo" 2>/dev/null || fail "Alt+Enter ended the demo"
+xdotool mousemove --window "$window" 140 120
+cursor_after 0.5 hidden "in fullscreen, even when moving"
 xdotool key space
 wait_for_demo
 [ "$rc" -eq 0 ] || fail "exit code $rc after a key"

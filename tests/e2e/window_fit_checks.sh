@@ -31,15 +31,9 @@ fail() {
   exit 1
 }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=tests/e2e/virtual_x.sh
+source "$here/virtual_x.sh"
+start_virtual_x "$screen" "$work" || fail "Xvfb did not start"
 # A window manager, as on a desktop: fullscreen is its to grant.
 openbox --config-file /dev/null >/dev/null 2>&1 &
 manager=$!

@@ -1,0 +1,19 @@
+# Sourced by the window checks and the window's benchmark.
+#   start_virtual_x WIDTHxHEIGHT FOLDER
+# Starts an Xvfb screen of that size on a display number the server picks itself (so that runs
+# side by side never collide), and returns once it answers; sets server to its process and
+# exports DISPLAY. Returns 1 when it does not start.
+start_virtual_x() {
+  local numbers=$2/display-number
+  exec 3>"$numbers"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
+  server=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [ -s "$numbers" ] && break
+    sleep 0.1
+  done
+  [ -s "$numbers" ] || return 1
+  DISPLAY=":$(head -1 "$numbers")"
+  export DISPLAY
+}
