@@ -271,7 +271,30 @@ exec sleep 600
         subprocess.run(["xrefresh", "-display", self.display], check=True)
         time.sleep(0.7)
 
+    def program_pid(self):
+        """The program's process while it is still this program, else None."""
+        try:
+            pid = int(open(self.file("pid")).read())
+            running = open(f"/proc/{pid}/stat").read().split()[2] != "Z"
+            if running and os.readlink(f"/proc/{pid}/exe").endswith("/dotcloud87"):
+                return pid
+        except (OSError, ValueError):
+            pass
+        return None
+
     def stop(self):
+        # A program left stopped, or running on after a failed check, is ended first: it would
+        # not notice its terminal going away while stopped.
+        pid = self.program_pid()
+        if pid is not None:
+            os.kill(pid, signal.SIGCONT)
+            os.kill(pid, signal.SIGTERM)
+            deadline = time.time() + 3
+            while time.time() < deadline and self.program_pid() is not None:
+                time.sleep(0.05)
+            pid = self.program_pid()
+            if pid is not None:
+                os.kill(pid, signal.SIGKILL)
         for process in (self.term, self.server):
             if process and process.poll() is None:
                 process.kill()
