@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/driver.h"
-#include "display/display.h"
+#include "bench/recorded_frames.h"
 #include "display/host/capture.h"
 
 namespace {
@@ -15,15 +14,8 @@ namespace {
 constexpr uint64_t TurnFrames = 720;
 constexpr uint64_t FrameStep = 10;
 
-host::Machine Shown;
-uint64_t Retraces = 0;
-std::vector<host::Machine> Frames;
-
 const std::vector<host::Machine>& TurnOfFrames() {
-  if (Frames.empty()) {
-    RunDotCloud();
-  }
-  return Frames;
+  return bench::RecordedFrames(TurnFrames, FrameStep);
 }
 
 // Encodes every frame in turn and reports the mean size of a file.
@@ -57,32 +49,3 @@ BENCHMARK(EncodeWithLibpngDefaults)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EncodeAsCaptured)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The display as the machine in memory; each finished frame is kept when it is one of those
-// measured.
-void StartConsole() {}
-void SetVideoMode(uint8_t mode) {
-  Shown.SetMode(mode);
-}
-void SetGreyPalette() {
-  for (int i = 0; i < DacEntries; ++i) {
-    const auto level = static_cast<uint8_t>(i);
-    Shown.dac.Load(i, level, level, level);
-  }
-}
-void WaitRetrace() {
-  if (Retraces > 0 && Retraces % FrameStep == 0) {
-    Frames.push_back(Shown);
-  }
-  ++Retraces;
-}
-void SetFramePixel(uint16_t offset, uint8_t colour) {
-  Shown.frame[offset] = colour;
-}
-bool KeyWaiting() {
-  return Retraces > TurnFrames;
-}
-void FinishConsole() {}
-TimeOfDay ReadTimeOfDay() {
-  return TimeOfDay{12, 34, 56, 78};
-}

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/driver.h"
-#include "display/display.h"
+#include "bench/recorded_frames.h"
 #include "display/host/presenters/terminal_cells.h"
 #include "display/host/presenters/terminal_graphics.h"
 
@@ -17,15 +16,8 @@ namespace {
 
 constexpr uint64_t Measured = 240;
 
-host::Machine Shown;
-uint64_t Retraces = 0;
-std::vector<host::Machine> Frames;
-
 const std::vector<host::Machine>& ConsecutiveFrames() {
-  if (Frames.empty()) {
-    RunDotCloud();
-  }
-  return Frames;
+  return bench::RecordedFrames(Measured, 1);
 }
 
 void SendCells(benchmark::State& state) {
@@ -129,31 +121,3 @@ BENCHMARK(SendGraphics)
 BENCHMARK(EncodeWithLibsixel)->ArgName("scale")->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The display as the machine in memory; every frame of the first few seconds is kept.
-void StartConsole() {}
-void SetVideoMode(uint8_t mode) {
-  Shown.SetMode(mode);
-}
-void SetGreyPalette() {
-  for (int i = 0; i < DacEntries; ++i) {
-    const auto level = static_cast<uint8_t>(i);
-    Shown.dac.Load(i, level, level, level);
-  }
-}
-void WaitRetrace() {
-  if (Retraces > 0) {
-    Frames.push_back(Shown);
-  }
-  ++Retraces;
-}
-void SetFramePixel(uint16_t offset, uint8_t colour) {
-  Shown.frame[offset] = colour;
-}
-bool KeyWaiting() {
-  return Retraces > Measured;
-}
-void FinishConsole() {}
-TimeOfDay ReadTimeOfDay() {
-  return TimeOfDay{12, 34, 56, 78};
-}
