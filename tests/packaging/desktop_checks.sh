@@ -46,15 +46,9 @@ for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 512x512; do
 done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=tests/e2e/virtual_x.sh
+. "$(dirname "$0")/../e2e/virtual_x.sh"
+start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
 
 # The entry's own command and its action's, each once.
 sed -n 's/^Exec=//p' "$entry" >"$work/commands"
