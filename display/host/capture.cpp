@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 

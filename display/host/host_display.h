@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/host/settings.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/host/settings.h"
 
 namespace host {

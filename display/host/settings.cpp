@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "display/host/capture.h"
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include "display/host/capture.h"
 #include "display/host/host_display.h"
 #include "display/host/program_exit.h"
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 namespace {

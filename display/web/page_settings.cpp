@@ -1,6 +1,6 @@
 #include "display/web/page_settings.h"
 
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 #include "display/host/settings.h"
 
 namespace web {

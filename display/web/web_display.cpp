@@ -5,8 +5,8 @@
 
 #include "display/display.h"
 #include "display/display_observer.h"
-#include "display/host/machine.h"
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/machine.h"
+#include "display/standin/retrace_schedule.h"
 #include "display/keystrokes.h"
 #include "display/web/page_bridge.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/web/page_settings.h"
 
 namespace web {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "demo/driver.h"
-#include "display/web/page_controls.h"
+#include "display/standin/test_controls.h"
 #include "display/web/web_display.h"
 
 int main() {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 namespace {

@@ -1,5 +1,5 @@
 #include "display/host/presenters/presenter.h"
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {

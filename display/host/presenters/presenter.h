@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/terminal_choice.h"
 

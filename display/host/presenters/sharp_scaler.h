@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/host/presenters/window_layout.h"
 
 namespace host {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/host/presenters/terminal_layout.h"
 #include "display/host/presenters/terminal_palette.h"
 

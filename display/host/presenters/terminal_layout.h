@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 

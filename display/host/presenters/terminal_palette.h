@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {

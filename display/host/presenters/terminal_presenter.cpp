@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/host/presenters/presenter.h"
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 #include "display/host/presenters/terminal_capabilities.h"
 #include "display/host/presenters/terminal_cells.h"
 #include "display/host/presenters/terminal_graphics.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 namespace {

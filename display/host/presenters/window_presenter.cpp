@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "display/host/presenters/presenter.h"
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 #include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/wayland_seat.h"

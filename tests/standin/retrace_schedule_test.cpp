@@ -1,4 +1,4 @@
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 
 #include <gtest/gtest.h>
 

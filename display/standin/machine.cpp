@@ -1,4 +1,4 @@
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
-#include "display/web/page_controls.h"
+#include "display/standin/test_controls.h"
 
 #include "display/display_observer.h"
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 #include "display/web/web_display.h"
 
 namespace web {

@@ -1,4 +1,4 @@
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
 #include <gtest/gtest.h>
 
