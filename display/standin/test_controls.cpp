@@ -1,36 +1,64 @@
 #include "display/standin/test_controls.h"
 
 #include "display/display_observer.h"
-#include "display/standin/machine.h"
-#include "display/web/web_display.h"
+#include "display/standin/standin_display.h"
 
-namespace web {
+namespace standin {
 namespace {
 
-host::MachineControls controls;
+MachineControls armed;
 
 }  // namespace
 
-void ArmPageControls(const PageSettings& settings) {
-  controls = {settings.clock, settings.keyAfter, settings.breakAfter};
-  controls.Arm(PageMachine());
+void MachineControls::Arm(Machine& machine) const {
+  if (keyAfter == 0u) {
+    machine.keys.Store(SpaceBarKeystroke);
+  }
 }
 
-}  // namespace web
+void MachineControls::AtConsoleStart(Machine& machine) const {
+  if (breakAfter == 0u) {
+    machine.PressCtrlBreak();
+  }
+}
 
-using web::controls;
+void MachineControls::AtRetrace(Machine& machine, uint64_t retrace) const {
+  if (keyAfter == retrace) {
+    machine.keys.Store(SpaceBarKeystroke);
+  }
+  if (breakAfter == retrace) {
+    machine.PressCtrlBreak();
+  }
+}
+
+bool MachineControls::FixedClock(TimeOfDay& time) const {
+  if (!clock) {
+    return false;
+  }
+  time = *clock;
+  return true;
+}
+
+void ArmTestControls(const MachineControls& controls) {
+  armed = controls;
+  armed.Arm(StandInMachine());
+}
+
+}  // namespace standin
+
+using standin::armed;
 
 void ObserveConsoleStart() {
-  controls.AtConsoleStart(web::PageMachine());
+  armed.AtConsoleStart(standin::StandInMachine());
 }
 
-// The page shows every finished frame itself, test hook included.
+// A finished frame goes to the front end itself (FinishFrame in port.h), capture included.
 void ObserveDisplayCall() {}
 
 void ObserveRetrace() {
-  controls.AtRetrace(web::PageMachine(), web::PageRetraceCount());
+  armed.AtRetrace(standin::StandInMachine(), standin::RetraceCount());
 }
 
 bool ObserveClock(TimeOfDay& time) {
-  return controls.FixedClock(time);
+  return armed.FixedClock(time);
 }

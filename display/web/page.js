@@ -9,7 +9,6 @@
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
-  const ClickKeystroke = 0x1C0D;  // Enter
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
@@ -106,16 +105,15 @@
     }
     if (isCtrlBreak(event)) {
       event.preventDefault();
-      run.inputs.push(0);
+      run.inputs.push('break');
     } else if (!ShiftKeys.has(event.key)) {
-      const character = event.key.length === 1 ? event.key.charCodeAt(0) & 0xFF : 0;
-      run.inputs.push(0x0100 | character);
+      run.inputs.push(event.key.length === 1 ? event.key.charCodeAt(0) : 0);
     }
   }
 
   function takeClick(event) {
     if (run && !run.over && event.target !== again) {
-      run.inputs.push(ClickKeystroke);
+      run.inputs.push('click');
     }
   }
 
@@ -141,7 +139,7 @@
     try {
       DotCloudProgram({
         parameters: [...new URLSearchParams(window.location.search)],
-        takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
+        takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
           Object.assign(thisRun, { frame, palette, fresh: true });

@@ -12,7 +12,7 @@ int main() {
     web::RefusePageParameters("dotcloud: " + error);
   }
   web::OpenPageDisplay(!settings.unpaced);
-  web::ArmPageControls(settings);
+  standin::ArmTestControls({settings.clock, settings.keyAfter, settings.breakAfter});
   RunDotCloud();
   web::EndPageProgram(0);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace host {
+namespace standin {
 namespace {
 
 TEST(QuotedValueTest, EscapesWhatATerminalWouldActOn) {
@@ -59,4 +59,4 @@ TEST(QuotedValueTest, ALongValueIsCutAndCounted) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace standin

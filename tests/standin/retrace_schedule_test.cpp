@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace host {
+namespace standin {
 namespace {
 
 constexpr int64_t Start = 5'000'000'000;
@@ -57,4 +57,4 @@ TEST(PacingStatisticsTest, CountsLateAndMissedRetracesAndIntervals) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace standin

@@ -119,7 +119,8 @@ void GraphicsScreen::Withdraw(std::string& out) {
   known_ = false;
 }
 
-void GraphicsScreen::Update(const uint8_t* frame, const Colours& colours, std::string& out) {
+void GraphicsScreen::Update(const uint8_t* frame, const standin::Colours& colours,
+                            std::string& out) {
   if (protocol_ == Graphics::Kitty) {
     UpdateKitty(frame, colours, out);
   } else {
@@ -142,7 +143,8 @@ bool GraphicsScreen::DeflatePicture(int scale) {
     return false;
   }
   std::vector<uint8_t> piece(deflateBound(&stream, static_cast<uLong>(rowBytes)) + 16);
-  const auto deflateRow = [&](const Rgb* row, std::vector<uint8_t>& bytes, uLong& checksum) {
+  const auto deflateRow = [&](const standin::Rgb* row, std::vector<uint8_t>& bytes,
+                              uLong& checksum) {
     uint8_t* pixel = scratch_.data();
     for (int x = 0; x < FrameWidth; ++x) {
       for (int repeat = 0; repeat < scale; ++repeat) {
@@ -161,7 +163,7 @@ bool GraphicsScreen::DeflatePicture(int scale) {
     checksum = adler32(adler32(0, nullptr, 0), scratch_.data(), static_cast<uInt>(rowBytes));
     return whole;
   };
-  const std::vector<Rgb> blackRow(FrameWidth, 0);
+  const std::vector<standin::Rgb> blackRow(FrameWidth, 0);
   std::vector<uint8_t> black;
   std::vector<uint8_t> bytes;
   uLong blackChecksum = 0;
@@ -171,8 +173,9 @@ bool GraphicsScreen::DeflatePicture(int scale) {
   packed_.assign({0x78, 0x01});
   uLong checksum = adler32(0, nullptr, 0);
   for (int y = 0; y < FrameHeight && fine; ++y) {
-    const Rgb* row = shown_.data() + static_cast<size_t>(y) * FrameWidth;
-    const bool isBlack = std::all_of(row, row + FrameWidth, [](Rgb colour) { return colour == 0; });
+    const standin::Rgb* row = shown_.data() + static_cast<size_t>(y) * FrameWidth;
+    const bool isBlack =
+        std::all_of(row, row + FrameWidth, [](standin::Rgb colour) { return colour == 0; });
     if (!isBlack) {
       fine = deflateRow(row, bytes, rowChecksum);
     }
@@ -197,10 +200,11 @@ bool GraphicsScreen::DeflatePicture(int scale) {
 // just a changed rectangle (as an edit of the image's frame), but kitty 0.26 shows such edits
 // at once yet keeps them wrongly placed, so a repaint of the window brings up a garbled
 // picture.
-void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out) {
+void GraphicsScreen::UpdateKitty(const uint8_t* frame, const standin::Colours& colours,
+                                 std::string& out) {
   bool changed = !known_;
   for (int i = 0; i < FrameBytes; ++i) {
-    const Rgb colour = colours[frame[i]];
+    const standin::Rgb colour = colours[frame[i]];
     changed = changed || shown_[static_cast<size_t>(i)] != colour;
     shown_[static_cast<size_t>(i)] = colour;
   }
@@ -230,7 +234,8 @@ void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, s
 // Sixel images are drawn over what is there and cannot be edited, so each frame is the whole
 // picture again, every pixel painted, black too: colour by colour along each band of six rows,
 // in runs.
-void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, std::string& out) {
+void GraphicsScreen::UpdateSixel(const uint8_t* frame, const standin::Colours& colours,
+                                 std::string& out) {
   bool changed = !known_;
   for (int i = 0; i < FrameBytes && !changed; ++i) {
     changed = shown_[static_cast<size_t>(i)] != colours[frame[i]];
@@ -241,10 +246,10 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
   // Registers for the colours in the frame, in the order first seen, black first.
   std::array<int, DacEntries> registerOf{};
   registerOf.fill(-1);
-  std::vector<Rgb> registers{0};
+  std::vector<standin::Rgb> registers{0};
   std::array<int, DacEntries> indexRegister{};
   for (int i = 0; i < FrameBytes; ++i) {
-    const Rgb colour = colours[frame[i]];
+    const standin::Rgb colour = colours[frame[i]];
     shown_[static_cast<size_t>(i)] = colour;
     int& known = registerOf[frame[i]];
     if (known < 0) {

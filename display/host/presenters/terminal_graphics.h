@@ -49,17 +49,17 @@ class GraphicsScreen {
   // would leave.
   void Withdraw(std::string& out);
   // Appends what turns the picture shown into the frame.
-  void Update(const uint8_t* frame, const Colours& colours, std::string& out);
+  void Update(const uint8_t* frame, const standin::Colours& colours, std::string& out);
 
  private:
-  void UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out);
-  void UpdateSixel(const uint8_t* frame, const Colours& colours, std::string& out);
+  void UpdateKitty(const uint8_t* frame, const standin::Colours& colours, std::string& out);
+  void UpdateSixel(const uint8_t* frame, const standin::Colours& colours, std::string& out);
   bool DeflatePicture(int scale);
 
   Graphics protocol_;
   PictureLayout layout_;
   bool known_ = false;
-  std::vector<Rgb> shown_;  // FrameWidth x FrameHeight, as last sent
+  std::vector<standin::Rgb> shown_;  // FrameWidth x FrameHeight, as last sent
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> packed_;
 };

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "display/host/presenters/presenter.h"
-#include "display/standin/retrace_schedule.h"
 #include "display/host/presenters/terminal_capabilities.h"
 #include "display/host/presenters/terminal_cells.h"
 #include "display/host/presenters/terminal_graphics.h"
@@ -22,6 +21,7 @@
 #include "display/host/presenters/terminal_signals.h"
 #include "display/host/presenters/terminal_writes.h"
 #include "display/host/program_exit.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {
@@ -48,14 +48,13 @@ class TerminalPresenter final : public Presenter {
     signals_.Install();
     raw_ = RawModes(original);
     TakeModes(raw_);
-    pacer_.Start();
     open_ = true;
     return true;
   }
 
   ~TerminalPresenter() override { Shut(); }
 
-  void ChangeMode(const Machine& machine) override {
+  void ChangeMode(const standin::Machine& machine) override {
     if (!open_) {
       return;
     }
@@ -71,27 +70,30 @@ class TerminalPresenter final : public Presenter {
     }
   }
 
-  void AwaitRetrace(Machine& machine) override {
+  void ShowFrame(const standin::Machine& machine, int64_t) override {
     if (!open_) {
       return;
     }
     TakeSignals();
-    pacer_.Next();
     Present(machine);
-    // Input and Ctrl-Z are seen while waiting; output the terminal has not yet taken goes out
-    // as it becomes writable.
-    pacer_.Await([&](int64_t wakeBy) {
-      PollInput(machine);
-      output_.Send();
-      if (output_.Empty()) {
-        SleepUntil(wakeBy);
-      } else {
-        output_.WaitWritable(std::max<int64_t>(0, wakeBy - MonotonicNanos()));
-      }
-    });
   }
 
-  void PollInput(Machine& machine) override {
+  // Input and Ctrl-Z are seen between the waits; output the terminal has not yet taken goes out
+  // as it becomes writable.
+  void WaitUntil(int64_t nanos) override {
+    if (!open_) {
+      standin::SleepUntil(nanos);
+      return;
+    }
+    output_.Send();
+    if (output_.Empty()) {
+      standin::SleepUntil(nanos);
+    } else {
+      output_.WaitWritable(std::max<int64_t>(0, nanos - standin::MonotonicNanos()));
+    }
+  }
+
+  void PollInput(standin::Machine& machine) override {
     if (!open_) {
       return;
     }
@@ -132,8 +134,8 @@ class TerminalPresenter final : public Presenter {
   }
 
   std::string Statistics() const override {
-    return pacer_.Statistics().Summary() + "; terminal: " + DescribeCapabilities(capabilities_) +
-           ", frames sent " + std::to_string(sent_) + ", skipped while the terminal was busy " +
+    return "; terminal: " + DescribeCapabilities(capabilities_) + ", frames sent " +
+           std::to_string(sent_) + ", skipped while the terminal was busy " +
            std::to_string(skipped_);
   }
 
@@ -169,7 +171,7 @@ class TerminalPresenter final : public Presenter {
     }
   }
 
-  void Present(const Machine& machine) {
+  void Present(const standin::Machine& machine) {
     if (!showing_) {
       return;
     }
@@ -206,9 +208,10 @@ class TerminalPresenter final : public Presenter {
       }
     }
     if (picture_) {
-      graphics_->Update(machine.frame.data(), ColoursOf(machine.dac), pending);
+      graphics_->Update(machine.frame.data(), standin::ColoursOf(machine.dac), pending);
     } else if (layout_) {
-      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, style_, cells_);
+      MapFrame(machine.frame.data(), standin::ColoursOf(machine.dac), layout_->scale, style_,
+               cells_);
       screen_.Update(cells_, pending);
     }
     if (!output_.Empty()) {
@@ -243,7 +246,6 @@ class TerminalPresenter final : public Presenter {
   bool tooSmall_ = false;
   TerminalSize small_;
 
-  RetracePacer pacer_;
   uint64_t sent_ = 0;
   uint64_t skipped_ = 0;
 };

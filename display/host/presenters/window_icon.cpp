@@ -21,7 +21,7 @@ uint32_t Brighter(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-std::optional<IconPixels> DrawIcon(const uint8_t* frame, const Colours& colours) {
+std::optional<IconPixels> DrawIcon(const uint8_t* frame, const standin::Colours& colours) {
   IconPixels icon;
   icon.fill(Opaque);
   const uint32_t black = colours[0];

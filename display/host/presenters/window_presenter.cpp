@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "display/host/presenters/presenter.h"
-#include "display/standin/retrace_schedule.h"
 #include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/wayland_seat.h"
@@ -23,6 +22,8 @@
 #include "display/host/presenters/window_layout.h"
 #include "display/host/program_exit.h"
 #include "display/host/screenshot.h"
+#include "display/standin/keystroke_makers.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {
@@ -53,11 +54,9 @@ bool IsModifierOnly(SDL_Keycode key) {
   }
 }
 
-// A BIOS-style keystroke, scan code over character; never zero, which means Ctrl-Break.
 uint16_t KeystrokeOf(const SDL_Keysym& key) {
   const uint8_t character = key.sym > 0 && key.sym < 128 ? static_cast<uint8_t>(key.sym) : 0;
-  const uint16_t keystroke = static_cast<uint16_t>((key.scancode & 0xFF) << 8 | character);
-  return keystroke != 0 ? keystroke : 0x0100;
+  return standin::KeystrokeOf(static_cast<uint8_t>(key.scancode & 0xFF), character);
 }
 
 // Standard error sent nowhere for as long as this lives.
@@ -174,14 +173,13 @@ class WindowPresenter final : public Presenter {
       Shut();
       return false;
     }
-    pacer_.Start();
-    lastMotion_ = MonotonicNanos();
+    lastMotion_ = standin::MonotonicNanos();
     return true;
   }
 
   ~WindowPresenter() override { Shut(); }
 
-  void ChangeMode(const Machine& machine) override {
+  void ChangeMode(const standin::Machine& machine) override {
     if (window_ == nullptr) {
       return;
     }
@@ -196,19 +194,13 @@ class WindowPresenter final : public Presenter {
     }
   }
 
-  void AwaitRetrace(Machine& machine) override {
-    if (window_ == nullptr) {
-      return;
+  void ShowFrame(const standin::Machine& machine, int64_t dueNanos) override {
+    if (window_ != nullptr && timing_.ShouldPresent(standin::MonotonicNanos(), dueNanos)) {
+      Present(machine, dueNanos);
     }
-    const int64_t due = pacer_.Next();
-    if (timing_.ShouldPresent(MonotonicNanos(), due)) {
-      Present(machine, due);
-    }
-    pacer_.Await([&](int64_t wakeBy) {
-      PollInput(machine);
-      SleepUntil(wakeBy);
-    });
   }
+
+  void WaitUntil(int64_t nanos) override { standin::SleepUntil(nanos); }
 
   std::string Statistics() const override {
     char presents[160];
@@ -218,10 +210,10 @@ class WindowPresenter final : public Presenter {
         presented_ > 0 ? static_cast<double>(presentNanos_) / 1e6 / static_cast<double>(presented_)
                        : 0.0,
         timing_.Vsync() ? "on" : "off", driver_.c_str(), way_.c_str());
-    return pacer_.Statistics().Summary() + presents;
+    return presents;
   }
 
-  void PollInput(Machine& machine) override {
+  void PollInput(standin::Machine& machine) override {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       Handle(event, machine);
@@ -321,11 +313,11 @@ class WindowPresenter final : public Presenter {
     return true;
   }
 
-  void Handle(const SDL_Event& event, Machine& machine) {
+  void Handle(const SDL_Event& event, standin::Machine& machine) {
     switch (event.type) {
       case SDL_QUIT:
         // Closing the window ends the demo as a key would.
-        machine.keys.Store(0x011B);
+        machine.keys.Store(EscKeystroke);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -335,7 +327,7 @@ class WindowPresenter final : public Presenter {
         }
         break;
       case SDL_MOUSEMOTION:
-        lastMotion_ = MonotonicNanos();
+        lastMotion_ = standin::MonotonicNanos();
         break;
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
@@ -358,7 +350,7 @@ class WindowPresenter final : public Presenter {
   }
 
   // Kept by the host, as DOSBox keeps the same key: the demo goes on.
-  void TakeScreenshot(const Machine& machine) {
+  void TakeScreenshot(const standin::Machine& machine) {
     std::string path, error;
     SayOnStandardError(WriteScreenshot(machine, title_, path, error)
                            ? "screenshot written to " + path
@@ -377,7 +369,7 @@ class WindowPresenter final : public Presenter {
 
   // Hidden in fullscreen, and in a window once the mouse has rested a while.
   void ShowCursorWhileMoving() {
-    const bool wanted = !Fullscreen() && MonotonicNanos() - lastMotion_ < CursorIdleNanos;
+    const bool wanted = !Fullscreen() && standin::MonotonicNanos() - lastMotion_ < CursorIdleNanos;
     if (wanted != cursorShown_) {
       SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
       cursorShown_ = wanted;
@@ -440,11 +432,11 @@ class WindowPresenter final : public Presenter {
   }
 
   // Once the cloud is on the screen, it becomes the window's icon.
-  void SetIconOnce(const Machine& machine) {
+  void SetIconOnce(const standin::Machine& machine) {
     if (iconSet_) {
       return;
     }
-    const auto icon = DrawIcon(machine.frame.data(), ColoursOf(machine.dac));
+    const auto icon = DrawIcon(machine.frame.data(), standin::ColoursOf(machine.dac));
     if (!icon) {
       return;
     }
@@ -458,8 +450,8 @@ class WindowPresenter final : public Presenter {
     iconSet_ = true;
   }
 
-  void Present(const Machine& machine, int64_t due) {
-    const int64_t started = MonotonicNanos();
+  void Present(const standin::Machine& machine, int64_t due) {
+    const int64_t started = standin::MonotonicNanos();
     SetIconOnce(machine);
     if (!laidOut_) {
       LayOut();
@@ -469,7 +461,7 @@ class WindowPresenter final : public Presenter {
     } else {
       PresentRendered(machine);
     }
-    const int64_t returned = MonotonicNanos();
+    const int64_t returned = standin::MonotonicNanos();
     if (timing_.NotePresent(started, returned, due) && SDL_RenderSetVSync(renderer_, 0) == 0) {
       timing_.StopVsync();
     }
@@ -477,13 +469,14 @@ class WindowPresenter final : public Presenter {
     ++presented_;
   }
 
-  void PresentSurface(const Machine& machine) {
+  void PresentSurface(const standin::Machine& machine) {
     if (surface_ == nullptr) {
       return;
     }
-    Colours colours = ColoursOf(machine.dac);
-    for (Rgb& colour : colours) {
-      colour = SDL_MapRGB(surface_->format, RedOf(colour), GreenOf(colour), BlueOf(colour));
+    standin::Colours colours = standin::ColoursOf(machine.dac);
+    for (standin::Rgb& colour : colours) {
+      colour = SDL_MapRGB(surface_->format, standin::RedOf(colour), standin::GreenOf(colour),
+                          standin::BlueOf(colour));
     }
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
       return;
@@ -509,9 +502,9 @@ class WindowPresenter final : public Presenter {
     }
   }
 
-  void PresentRendered(const Machine& machine) {
-    Colours colours = ColoursOf(machine.dac);
-    for (Rgb& colour : colours) {
+  void PresentRendered(const standin::Machine& machine) {
+    standin::Colours colours = standin::ColoursOf(machine.dac);
+    for (standin::Rgb& colour : colours) {
       colour |= OpaqueAlpha;
     }
     void* pixels = nullptr;
@@ -559,7 +552,6 @@ class WindowPresenter final : public Presenter {
   int64_t lastMotion_ = 0;
   bool cursorShown_ = true;
   VsyncTiming timing_{false};
-  RetracePacer pacer_;
   uint64_t presented_ = 0;
   int64_t presentNanos_ = 0;
 };
