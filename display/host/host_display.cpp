@@ -96,6 +96,7 @@ void ShutPresenter() {
 
 bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   display.settings = settings;
+  GiveBackOnEnding(CloseHostDisplay, ShutHostDisplay);
   standin::ResetStandIn();
   if (!ArmTestControls(settings, error)) {
     return false;

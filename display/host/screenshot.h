@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "display/host/settings.h"
+#include "display/host/environment_lookup.h"
 #include "display/standin/machine.h"
 
 namespace host {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "display/display.h"
-#include "display/host/presenters/window_layout.h"
+#include "display/host/environment_lookup.h"
+#include "display/host/scaling.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {
@@ -29,8 +29,6 @@ struct HostSettings {
   TerminalChoice terminal;           // DOTCLOUD_TERMINAL
   Scaling scaling = Scaling::Sharp;  // DOTCLOUD_SCALING: sharp, or whole blocks with borders
 };
-
-using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // Reads every variable; on a malformed value, fills in one line saying what is wrong and what
 // would be right, and returns false. Touches nothing on disk.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "display/host/presenters/window_layout.h"
+#include "display/host/scaling.h"
 #include "display/host/terminal_choice.h"
 #include "display/standin/machine.h"
 

@@ -20,6 +20,7 @@
 #include "display/host/presenters/terminal_modes.h"
 #include "display/host/presenters/terminal_signals.h"
 #include "display/host/presenters/terminal_writes.h"
+#include "display/host/process_signals.h"
 #include "display/host/program_exit.h"
 #include "display/standin/retrace_schedule.h"
 
@@ -42,6 +43,7 @@ class TerminalPresenter final : public Presenter {
     style_ = {capabilities_.depth, capabilities_.charset};
     graphics_.emplace(capabilities_.graphics);
     RecordTerminal(outputFd_, original);
+    GiveBackAtOnce(GiveBackTerminal);
     const std::string& erase = GraphicsErase(capabilities_.graphics);
     RecordGraphicsErase(erase.data(), erase.size());
     output_.Attach(outputFd_);
