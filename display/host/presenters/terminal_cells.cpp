@@ -1,4 +1,5 @@
 #include "display/host/presenters/terminal_cells.h"
+#include "display/host/presenters/terminal_sequences.h"
 
 #include <algorithm>
 
@@ -13,10 +14,6 @@ constexpr const char* FullBlock = "\u2588";
 // never depends on where in a block a pixel lies. Black alone is 0.
 uint64_t BrightnessKey(standin::Rgb colour) {
   return static_cast<uint64_t>(GreyOf(colour)) << 24 | colour;
-}
-
-void AppendNumber(int value, std::string& out) {
-  out += std::to_string(value);
 }
 
 // The colours the terminal draws with, as far as this update has set them. In monochrome the
@@ -174,15 +171,9 @@ void CellScreen::Update(const std::vector<Cell>& wanted, std::string& out) {
   int cursorColumn = -1;
   const auto moveTo = [&](int screenRow, int screenColumn) {
     if (screenRow != cursorRow || screenColumn < cursorColumn) {
-      out += "\x1b[";
-      AppendNumber(screenRow + 1, out);
-      out += ';';
-      AppendNumber(screenColumn + 1, out);
-      out += 'H';
+      AppendCursorTo(screenRow, screenColumn, out);
     } else if (screenColumn > cursorColumn) {
-      out += "\x1b[";
-      AppendNumber(screenColumn - cursorColumn, out);
-      out += 'C';
+      AppendCursorForward(screenColumn - cursorColumn, out);
     }
     cursorRow = screenRow;
     cursorColumn = screenColumn + 1;

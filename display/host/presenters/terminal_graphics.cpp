@@ -1,6 +1,6 @@
 #include "display/host/presenters/terminal_graphics.h"
+#include "display/host/presenters/terminal_sequences.h"
 
-#include <sys/ioctl.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,18 +17,6 @@ constexpr size_t KittyChunk = 4096;
 // Sixel colours are given in percent.
 int Percent(int component) {
   return (component * 100 + 127) / 255;
-}
-
-void AppendNumber(int value, std::string& out) {
-  out += std::to_string(value);
-}
-
-void AppendCursorTo(int row, int column, std::string& out) {
-  out += "\x1b[";
-  AppendNumber(row + 1, out);
-  out += ';';
-  AppendNumber(column + 1, out);
-  out += 'H';
 }
 
 void AppendBase64(const uint8_t* data, size_t size, std::string& out) {
@@ -79,11 +67,7 @@ std::string KittyDelete() {
 
 TerminalPixels CurrentPixels(int outputFd) {
   const TerminalSize cells = CurrentSize(outputFd);
-  winsize size{};
-  if (ioctl(outputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return {cells.columns, cells.rows, 0, 0};
-  }
-  return {cells.columns, cells.rows, size.ws_xpixel, size.ws_ypixel};
+  return {cells.columns, cells.rows, cells.width, cells.height};
 }
 
 std::optional<PictureLayout> FitPixels(const TerminalPixels& terminal) {
@@ -148,9 +132,9 @@ bool GraphicsScreen::DeflatePicture(int scale) {
     uint8_t* pixel = scratch_.data();
     for (int x = 0; x < FrameWidth; ++x) {
       for (int repeat = 0; repeat < scale; ++repeat) {
-        *pixel++ = static_cast<uint8_t>(row[x] >> 16);
-        *pixel++ = static_cast<uint8_t>(row[x] >> 8);
-        *pixel++ = static_cast<uint8_t>(row[x]);
+        *pixel++ = standin::RedOf(row[x]);
+        *pixel++ = standin::GreenOf(row[x]);
+        *pixel++ = standin::BlueOf(row[x]);
       }
     }
     deflateReset(&stream);
@@ -274,11 +258,11 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const standin::Colours& c
     out += '#';
     AppendNumber(static_cast<int>(r), out);
     out += ";2;";
-    AppendNumber(Percent(static_cast<int>(registers[r] >> 16 & 0xFF)), out);
+    AppendNumber(Percent(standin::RedOf(registers[r])), out);
     out += ';';
-    AppendNumber(Percent(static_cast<int>(registers[r] >> 8 & 0xFF)), out);
+    AppendNumber(Percent(standin::GreenOf(registers[r])), out);
     out += ';';
-    AppendNumber(Percent(static_cast<int>(registers[r] & 0xFF)), out);
+    AppendNumber(Percent(standin::BlueOf(registers[r])), out);
   }
   // A band's sixels are worked out on the frame's own columns: a pixel drawn scale times
   // across is a run scale times as long.

@@ -9,9 +9,12 @@
 
 namespace host {
 
+// In cells, and in pixels where the terminal says (0 where it does not).
 struct TerminalSize {
   int columns = 0;
   int rows = 0;
+  int width = 0;
+  int height = 0;
   bool operator==(const TerminalSize&) const = default;
 };
 

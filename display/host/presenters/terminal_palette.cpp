@@ -1,4 +1,5 @@
 #include "display/host/presenters/terminal_palette.h"
+#include "display/host/presenters/terminal_sequences.h"
 
 #include <cstdlib>
 
@@ -21,10 +22,6 @@ constexpr int SixteenLevels[] = {0, 85, 170, 255};
 constexpr int SixteenForeground[] = {30, 90, 37, 97};
 constexpr int SixteenBackground[] = {40, 40, 47, 47};
 constexpr int LightGrey = 2;
-
-void AppendNumber(int value, std::string& out) {
-  out += std::to_string(value);
-}
 
 // The cube's greys are at 16 + 43 * k. Black is left out: this is for lit colours.
 Ink NearestLit256(int grey) {
