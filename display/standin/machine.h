@@ -10,6 +10,11 @@
 
 namespace standin {
 
+// 320x200 shown on a 4:3 monitor: each pixel 1.2 times as tall as wide. Every picture of the
+// frame is fitted to this shape.
+constexpr int AspectWidth = 320;
+constexpr int AspectHeight = 240;
+
 // The adapter's whole 64 KiB window at A000h; a 16-bit offset cannot leave it.
 constexpr int FrameMemoryBytes = 65536;
 

@@ -27,6 +27,8 @@ EM_JS(void, BridgeShowPageFrame,
   Module.showFrame(HEAPU8.subarray(frame, frame + frameBytes),
                    HEAPU8.subarray(palette, palette + paletteBytes));
 });
+EM_JS(void, BridgeDescribePageFrame, (int width, int height, int aspectWidth, int aspectHeight),
+      { Module.describeFrame(width, height, aspectWidth, aspectHeight); });
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -89,6 +91,9 @@ void DiscardPageInput() {
 }
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
   BridgeShowPageFrame(frame, FrameBytes, palette, DacEntries * 3);
+}
+void DescribePageFrame(int width, int height, int aspectWidth, int aspectHeight) {
+  BridgeDescribePageFrame(width, height, aspectWidth, aspectHeight);
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);

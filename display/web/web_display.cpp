@@ -49,6 +49,7 @@ std::vector<PageParameter> ReadPageParameters() {
 }
 
 void OpenPageDisplay(bool paced) {
+  DescribePageFrame(FrameWidth, FrameHeight, standin::AspectWidth, standin::AspectHeight);
   display.paced = paced;
   display.sliceStart = standin::MonotonicNanos();
   standin::ResetStandIn();

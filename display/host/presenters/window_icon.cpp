@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t Opaque = 0xFF000000u;
 // The picture at 4:3 across the whole icon, centred down.
-constexpr int PictureHeight = IconSize * AspectHeight / AspectWidth;
+constexpr int PictureHeight = IconSize * standin::AspectHeight / standin::AspectWidth;
 constexpr int PictureTop = (IconSize - PictureHeight) / 2;
 // Each dot as a square this wide, so that it still shows at the icon's size.
 constexpr int DotSize = 2;

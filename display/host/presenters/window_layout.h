@@ -3,12 +3,9 @@
 #pragma once
 
 #include "display/host/scaling.h"
+#include "display/standin/machine.h"
 
 namespace host {
-
-// 320x200 shown on a 4:3 monitor: each pixel 1.2 times as tall as wide.
-constexpr int AspectWidth = 320;
-constexpr int AspectHeight = 240;
 
 struct Size {
   int width = 0;

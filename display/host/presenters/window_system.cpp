@@ -102,7 +102,7 @@ Rect FirstPlace() {
   }
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-    const Size size = FirstWindowSize(Size{AspectWidth * 4, AspectHeight * 4});
+    const Size size = FirstWindowSize(Size{standin::AspectWidth * 4, standin::AspectHeight * 4});
     return Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
   }
   const Size size = FirstWindowSize(Size{usable.w, usable.h});
