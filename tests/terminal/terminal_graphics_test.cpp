@@ -13,7 +13,7 @@ namespace {
 
 TEST(FitPixels, TheLargestWholeScaleCentredOnCellsWithARowToSpare) {
   const struct {
-    TerminalPixels terminal;
+    TerminalSize terminal;
     std::optional<PictureLayout> expected;
   } cases[] = {
       // xterm's 6x13 cells: 960x600 in 160x47 cells.

@@ -65,12 +65,7 @@ std::string KittyDelete() {
 
 }  // namespace
 
-TerminalPixels CurrentPixels(int outputFd) {
-  const TerminalSize cells = CurrentSize(outputFd);
-  return {cells.columns, cells.rows, cells.width, cells.height};
-}
-
-std::optional<PictureLayout> FitPixels(const TerminalPixels& terminal) {
+std::optional<PictureLayout> FitPixels(const TerminalSize& terminal) {
   if (terminal.width <= 0 || terminal.height <= 0 || terminal.columns <= 0 || terminal.rows <= 1) {
     return PictureLayout{1, 0, 0};
   }

@@ -18,7 +18,7 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
-// The terminal's size as it says; the classic 80x24 when it does not.
+// What the terminal says of its size; the classic 80x24 without pixels when it says nothing.
 TerminalSize CurrentSize(int outputFd);
 
 // Beyond this a picture would be 40x13 cells, too coarse to be worth showing.

@@ -144,7 +144,7 @@ class TerminalPresenter final : public Presenter {
  private:
   void ShowScreen() {
     TakeScreen();
-    pixels_ = {};
+    size_ = {};
   }
 
   // Stopping and continuing touch the screen and the cell grid, so the signal handlers leave
@@ -184,15 +184,14 @@ class TerminalPresenter final : public Presenter {
       return;
     }
     std::string& pending = output_.Queue();
-    const TerminalPixels pixels = CurrentPixels(outputFd_);
-    if (pixels != pixels_) {
-      pixels_ = pixels;
-      const TerminalSize size{pixels.columns, pixels.rows};
+    const TerminalSize size = CurrentSize(outputFd_);
+    if (size != size_) {
+      size_ = size;
       pending = ClearScreen;
       graphics_->Withdraw(pending);
       picture_.reset();
       if (capabilities_.graphics != Graphics::None) {
-        picture_ = FitPixels(pixels);
+        picture_ = FitPixels(size);
       }
       layout_.reset();
       if (picture_) {
@@ -239,7 +238,7 @@ class TerminalPresenter final : public Presenter {
   TerminalSignals signals_;
   QueuedOutput output_;
 
-  TerminalPixels pixels_;
+  TerminalSize size_;
   std::optional<PictureLayout> picture_;
   std::optional<GraphicsScreen> graphics_;
   std::optional<CellLayout> layout_;
