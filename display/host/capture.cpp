@@ -95,6 +95,22 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const standin::Machine& machine, bo
   return true;
 }
 
+}  // namespace
+
+bool PngEncoder::Encode(const standin::Machine& machine, std::string& error, PixelShape shape,
+                        Compression compression) {
+  bytes_.clear();
+  // Room for any frame, so that the callback of the encoder never has to grow the buffer.
+  bytes_.reserve(BufferBytes);
+  PngFailure failure;
+  if (!EncodeInto(&bytes_, machine, shape == PixelShape::FourByThree,
+                  compression == Compression::Captured, failure)) {
+    error = "cannot encode a frame as PNG: " + failure.message;
+    return false;
+  }
+  return true;
+}
+
 bool WriteAll(int file, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -114,20 +130,18 @@ bool DiskFull(int error) {
   return error == ENOSPC || error == EDQUOT;
 }
 
-}  // namespace
-
-bool PngEncoder::Encode(const standin::Machine& machine, std::string& error, PixelShape shape,
-                        Compression compression) {
-  bytes_.clear();
-  // Room for any frame, so that the callback of the encoder never has to grow the buffer.
-  bytes_.reserve(BufferBytes);
-  PngFailure failure;
-  if (!EncodeInto(&bytes_, machine, shape == PixelShape::FourByThree,
-                  compression == Compression::Captured, failure)) {
-    error = "cannot encode a frame as PNG: " + failure.message;
-    return false;
+int CreateTemporary(int folder, const std::string& name, std::string& temporary) {
+  int file = -1;
+  for (int attempt = 0; attempt < FrameCapture::TemporaryAttempts && file < 0; ++attempt) {
+    temporary = TemporaryFrameName(name, static_cast<long>(getpid()), attempt);
+    // O_EXCL never opens what is there already, a link included; O_NOFOLLOW says so twice.
+    file = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
+    if (file < 0 && errno != EEXIST) {
+      break;
+    }
   }
-  return true;
+  return file;
 }
 
 bool WriteNewFile(const std::string& folder, const std::string& name,
@@ -179,16 +193,7 @@ bool FrameCapture::OpenFolder(std::string& error) {
 
 bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
   std::string temporary;
-  int file = -1;
-  for (int attempt = 0; attempt < TemporaryAttempts && file < 0; ++attempt) {
-    temporary = TemporaryFrameName(name, static_cast<long>(getpid()), attempt);
-    // O_EXCL never opens what is there already, a link included; O_NOFOLLOW says so twice.
-    file = openat(folder_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0666);
-    if (file < 0 && errno != EEXIST) {
-      break;
-    }
-  }
+  const int file = CreateTemporary(folder_, name, temporary);
   const std::string where = name + " in " + standin::QuoteValue(directory_);
   if (file < 0) {
     error = errno == EEXIST ? "cannot write " + where + ": every temporary name for it is taken"

@@ -69,6 +69,14 @@ class FrameCapture {
 bool WriteNewFile(const std::string& folder, const std::string& name,
                   const std::vector<uint8_t>& bytes, bool& exists, std::string& error);
 
+// Writes every byte, through interruptions; false with errno set when the file cannot take them.
+bool WriteAll(int file, const std::vector<uint8_t>& bytes);
+// Whether a failed write's errno says the disk, or the user's share of it, is full.
+bool DiskFull(int error);
+// Creates a new temporary for the named file in the open folder, under the first of
+// FrameCapture::TemporaryAttempts names that is free; the descriptor, or -1 with errno set.
+int CreateTemporary(int folder, const std::string& name, std::string& temporary);
+
 // The file name of the n-th frame, counting from 1.
 std::string FrameFileName(uint32_t n);
 // The name a frame is written under before it is renamed into place: hidden, and different for

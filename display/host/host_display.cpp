@@ -115,6 +115,7 @@ bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
 }
 
 void CloseHostDisplay() {
+  FinishCapture();
   if (!display.open) {
     return;
   }

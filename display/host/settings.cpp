@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "display/host/capture.h"
+#include "display/host/capture_target.h"
 #include "display/standin/control_values.h"
 #include "display/standin/quoted_value.h"
 
@@ -15,19 +16,17 @@ namespace host {
 
 namespace {
 
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The capture folder must be one we can create files in, or one we can create.
+// The capture folder must be one we can create files in, or one we can create; an animated
+// PNG, a file in a folder we can create files in.
 bool CheckCaptureDirectory(const std::string& path, std::string& error) {
   const std::string named = "DOTCLOUD_CAPTURE=" + standin::QuoteValue(path);
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
+  const bool animated = NamesAnimatedPng(path);
+  if (animated && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = named + " is a folder, not an animated PNG file to write";
+    return false;
+  }
+  if (!animated && stat(path.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) {
       error = named + " is not a folder";
       return false;
@@ -38,7 +37,7 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
     }
     return true;
   }
-  if (errno != ENOENT) {
+  if (!animated && errno != ENOENT) {
     error = named + " cannot be used: " + std::strerror(errno);
     return false;
   }

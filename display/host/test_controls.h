@@ -1,6 +1,6 @@
 // The host programs' test controls, as the environment sets them: the stand-in's own (a fixed
 // clock, a keystroke or a Ctrl-Break after the N-th retrace), and every finished frame kept as
-// a PNG file.
+// a PNG file or in one animated PNG.
 #pragma once
 
 #include <string>
@@ -18,5 +18,9 @@ bool ArmTestControls(const HostSettings& settings, std::string& error);
 // A finished frame, written when a capture was asked for. A full capture ends the run as a key
 // would, before a frame goes unrecorded; a frame that cannot be written ends the program.
 void CaptureFinishedFrame(standin::Machine& machine);
+
+// The run has ended, by the demo or by a signal: an animated PNG capture is closed and moved
+// into place with the frames it holds. One that cannot be ends the program.
+void FinishCapture();
 
 }  // namespace host

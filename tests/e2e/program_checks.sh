@@ -25,6 +25,17 @@ run() {
 
 frames_in() { find "$1" -maxdepth 1 -name 'frame-*.png' 2>/dev/null | wc -l; }
 
+# A turn as frames and as one animation, from the same clock.
+capture_turn() {
+  local program=$1 clock=$2
+  run "$program" DOTCLOUD_CLOCK="$clock" DOTCLOUD_KEY_AFTER=720 DOTCLOUD_CAPTURE="$work/frames"
+  [ "$rc" -eq 0 ] || fail "the frames: exit code $rc: $(cat "$work/stderr")"
+  run "$program" DOTCLOUD_CLOCK="$clock" DOTCLOUD_KEY_AFTER=720 DOTCLOUD_CAPTURE="$work/turn.apng"
+  [ "$rc" -eq 0 ] || fail "the animation: exit code $rc: $(cat "$work/stderr")"
+  [ ! -s "$work/stderr" ] || fail "the animation: $(cat "$work/stderr")"
+  [ "$(ls -A "$work" | grep -c '^\.')" -eq 0 ] || fail "a temporary was left: $(ls -A "$work")"
+}
+
 case $check in
   matches-model)
     # The captured frames equal, pixel for pixel, what an independent exact model predicts.
@@ -401,6 +412,76 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
     }
     extra=$(($(sleeps 280) - $(sleeps 0)))
     [ "$extra" -lt 420 ] || fail "$extra more sleeps for 280 frames"
+    ;;
+
+  animated-turn)
+    # Every frame equal to the frame captures, at the retrace rate, a turn under a megabyte.
+    for build in dotcloud87:12:34:56.78 dotcloud:23:59:59.99; do
+      rm -rf "$work/frames" "$work/turn.apng"
+      capture_turn "${build%%:*}" "${build#*:}"
+      python3 "$here/animated_png_check.py" frames "$work/turn.apng" "$work/frames" 1000000
+    done
+    ;;
+
+  animated-plays)
+    capture_turn dotcloud87 12:34:56.78
+    python3 "$here/animated_png_check.py" plays "$work/turn.apng"
+    ;;
+
+  animated-bounds-and-signals)
+    # A bounded capture holds its frames; one ended by SIGTERM holds what was drawn, whole.
+    run dotcloud87 DOTCLOUD_CLOCK=01:02:03.04 DOTCLOUD_CAPTURE="$work/five.apng" \
+      DOTCLOUD_CAPTURE_FRAMES=5
+    [ "$rc" -eq 0 ] || fail "DOTCLOUD_CAPTURE_FRAMES=5: exit code $rc: $(cat "$work/stderr")"
+    run dotcloud87 DOTCLOUD_CLOCK=01:02:03.04 DOTCLOUD_CAPTURE="$work/frames" \
+      DOTCLOUD_CAPTURE_FRAMES=5
+    python3 "$here/animated_png_check.py" frames "$work/five.apng" "$work/frames"
+    rc=0
+    env DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_CAPTURE="$work/ended.apng" \
+      "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    sleep 1
+    kill -TERM "$pid"
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 143 ] || fail "SIGTERM: exit code $rc: $(cat "$work/stderr")"
+    [ -s "$work/ended.apng" ] || fail "SIGTERM: no animation of the frames drawn"
+    python3 "$here/animated_png_check.py" whole "$work/ended.apng" ||
+      fail "SIGTERM: the animation is not whole"
+    ;;
+
+  animated-bad-target)
+    # A folder where the file should go, or no folder to put it in: one line, exit 1, no file.
+    mkdir "$work/taken.apng"
+    for target in "$work/taken.apng" "$work/missing/turn.apng"; do
+      run dotcloud87 DOTCLOUD_KEY_AFTER=2 DOTCLOUD_CAPTURE="$target"
+      [ "$rc" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$target: exit code $rc"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$target: $(cat "$work/stderr")"
+      grep -q "^dotcloud87: DOTCLOUD_CAPTURE=" "$work/stderr" ||
+        fail "DOTCLOUD_CAPTURE=$target: $(cat "$work/stderr")"
+    done
+    [ -d "$work/taken.apng" ] && [ ! -e "$work/missing" ] || fail "a bad target was touched"
+    ;;
+
+  animated-full-disk)
+    # A disk that fills: the usual line, exit 1, neither the file nor a temporary left.
+    if ! unshare -Urm true 2>/dev/null; then
+      echo "skipped the full disk: no user namespaces here"
+      exit 0
+    fi
+    mkdir "$work/small"
+    rc=0
+    DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=3000 unshare -Urm sh -c '
+      mount -t tmpfs -o size=40k tmpfs "$1" || exit 9
+      rc=0
+      env DOTCLOUD_CAPTURE="$1/turn.apng" "$2" || rc=$?
+      ls -A "$1" >"$0.names"
+      exit $rc' "$work/check" "$work/small" "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" ||
+      rc=$?
+    [ "$rc" -eq 1 ] || fail "full disk: exit code $rc: $(cat "$work/stderr")"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "full disk: $(cat "$work/stderr")"
+    [ ! -s "$work/check.names" ] || fail "full disk: left $(cat "$work/check.names")"
+    grep -q "the disk is full after [0-9]* frames" "$work/stderr" ||
+      fail "full disk: $(cat "$work/stderr")"
     ;;
 
   *)

@@ -228,12 +228,16 @@ def read_png(path):
     width, height, depth, colour_type, _, _, interlace = header
     if (width, height, depth, colour_type, interlace) != (320, 200, 8, 3, 0):
         raise ValueError(f"{path}: not a 320x200 8-bit palette image: {header}")
-    raw = zlib.decompress(idat)
-    pixels, previous = bytearray(), bytearray(320)
-    for y in range(200):
-        kind = raw[y * 321]
-        row = bytearray(raw[y * 321 + 1:(y + 1) * 321])
-        for x in range(320):
+    return unfilter(zlib.decompress(idat), 320, 200), palette
+
+
+def unfilter(raw, width, height):
+    """The pixels of one byte each that PNG rows filtered and stored as raw hold."""
+    pixels, previous = bytearray(), bytearray(width)
+    for y in range(height):
+        kind = raw[y * (width + 1)]
+        row = bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
             left = row[x - 1] if x else 0
             up = previous[x]
             up_left = previous[x - 1] if x else 0
@@ -250,7 +254,7 @@ def read_png(path):
                 row[x] = (row[x] + predictor) & 0xFF
         pixels += row
         previous = row
-    return bytes(pixels), palette
+    return bytes(pixels)
 
 
 def grey_palette():

@@ -1,0 +1,297 @@
+#include "display/host/animated_png.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "display/host/capture.h"
+#include "display/host/capture_target.h"
+#include "display/standin/quoted_value.h"
+
+namespace host {
+namespace {
+
+constexpr uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr uint8_t BitDepth = 8;
+constexpr uint8_t PaletteColourType = 3;
+// A frame shown at 4:3 has pixels 1.2 times as tall as wide: 6 a unit across, 5 down.
+constexpr uint32_t PixelsAcross = 6;
+constexpr uint32_t PixelsDown = 5;
+constexpr uint8_t DisposeNone = 0;
+constexpr uint8_t BlendSource = 0;
+constexpr uint8_t RowFilterNone = 0;
+constexpr uint16_t MillisPerSecond = 1000;
+// Where the acTL chunk starts: after the signature and the 13 bytes of IHDR in their chunk.
+constexpr off_t AnimationChunkAt = sizeof Signature + 4 + 4 + 13 + 4;
+// The frames of a turn differ in a few hundred dots, whose runs the slowest setting packs
+// tightest; one frame is small enough that its time is never the frame's.
+constexpr int ZlibLevel = 9;
+
+void AppendWord(std::vector<uint8_t>& bytes, uint32_t word) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<uint8_t>(word >> shift));
+  }
+}
+
+void AppendHalf(std::vector<uint8_t>& bytes, uint16_t half) {
+  bytes.push_back(static_cast<uint8_t>(half >> 8));
+  bytes.push_back(static_cast<uint8_t>(half));
+}
+
+void AppendChunk(std::vector<uint8_t>& bytes, const char* type, const std::vector<uint8_t>& data) {
+  AppendWord(bytes, static_cast<uint32_t>(data.size()));
+  const size_t typeAt = bytes.size();
+  bytes.insert(bytes.end(), type, type + 4);
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, bytes.data() + typeAt, static_cast<uInt>(bytes.size() - typeAt));
+  AppendWord(bytes, static_cast<uint32_t>(crc));
+}
+
+std::vector<uint8_t> AnimationChunk(uint32_t frames) {
+  std::vector<uint8_t> data;
+  AppendWord(data, frames);
+  AppendWord(data, 0);  // played over and over
+  std::vector<uint8_t> chunk;
+  AppendChunk(chunk, "acTL", data);
+  return chunk;
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int64_t RetraceMillis(uint32_t retrace) {
+  constexpr int64_t NanosPerMilli = 1'000'000;
+  return (standin::RetraceSchedule().Due(retrace) + NanosPerMilli / 2) / NanosPerMilli;
+}
+
+}  // namespace
+
+uint16_t FrameDelayMillis(uint32_t frame) {
+  return static_cast<uint16_t>(RetraceMillis(frame + 1) - RetraceMillis(frame));
+}
+
+FrameRectangle ChangedRectangle(const standin::Machine& before, const standin::Machine& after) {
+  int left = FrameWidth, right = -1, top = FrameHeight, bottom = -1;
+  for (int y = 0; y < FrameHeight; ++y) {
+    const uint8_t* was = before.frame.data() + y * FrameWidth;
+    const uint8_t* is = after.frame.data() + y * FrameWidth;
+    if (std::memcmp(was, is, FrameWidth) == 0) {
+      continue;
+    }
+    top = top < y ? top : y;
+    bottom = y;
+    for (int x = 0; x < left; ++x) {
+      if (was[x] != is[x]) {
+        left = x;
+        break;
+      }
+    }
+    for (int x = FrameWidth - 1; x > right; --x) {
+      if (was[x] != is[x]) {
+        right = x;
+        break;
+      }
+    }
+  }
+  if (bottom < 0) {
+    return FrameRectangle{0, 0, 1, 1};
+  }
+  return FrameRectangle{left, top, right - left + 1, bottom - top + 1};
+}
+
+AnimatedPngCapture::AnimatedPngCapture(std::string path, uint32_t limit)
+    : path_(std::move(path)),
+      folderPath_(ParentOf(path_)),
+      name_(NameOf(path_)),
+      limit_(limit < FrameCapture::MostFrames ? limit : FrameCapture::MostFrames) {}
+
+AnimatedPngCapture::~AnimatedPngCapture() {
+  Abandon();
+  if (deflaterReady_) {
+    deflateEnd(&deflater_);
+  }
+}
+
+std::string AnimatedPngCapture::Where() const {
+  return standin::QuoteValue(path_);
+}
+
+void AnimatedPngCapture::Abandon() {
+  if (file_ >= 0) {
+    close(file_);
+    file_ = -1;
+    unlinkat(folder_, temporary_.c_str(), 0);
+  }
+  if (folder_ >= 0) {
+    close(folder_);
+    folder_ = -1;
+  }
+}
+
+void AnimatedPngCapture::AddChunk(const char* type, const std::vector<uint8_t>& data) {
+  AppendChunk(pending_, type, data);
+}
+
+bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& error) {
+  // Held open for the whole capture, so the temporary and the file are in the one folder even
+  // if its path is changed meanwhile.
+  folder_ = open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) {
+    error = "cannot open the folder of " + Where() + ": " + std::strerror(errno);
+    return false;
+  }
+  file_ = CreateTemporary(folder_, name_, temporary_);
+  if (file_ < 0) {
+    error = errno == EEXIST ? "cannot write " + Where() + ": every temporary name for it is taken"
+                            : "cannot write " + Where() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (deflateInit(&deflater_, ZlibLevel) != Z_OK) {
+    error = "cannot write " + Where() + ": zlib cannot start";
+    return false;
+  }
+  deflaterReady_ = true;
+  palette_ = standin::ColoursOf(machine.dac);
+  pending_.assign(std::begin(Signature), std::end(Signature));
+  std::vector<uint8_t> header;
+  AppendWord(header, FrameWidth);
+  AppendWord(header, FrameHeight);
+  header.insert(header.end(), {BitDepth, PaletteColourType, 0, 0, 0});
+  AddChunk("IHDR", header);
+  const std::vector<uint8_t> animation = AnimationChunk(0);
+  pending_.insert(pending_.end(), animation.begin(), animation.end());
+  std::vector<uint8_t> shape;
+  AppendWord(shape, PixelsAcross);
+  AppendWord(shape, PixelsDown);
+  shape.push_back(0);  // a ratio, not a size
+  AddChunk("pHYs", shape);
+  std::vector<uint8_t> colours;
+  for (const standin::Rgb colour : palette_) {
+    colours.insert(colours.end(),
+                   {standin::RedOf(colour), standin::GreenOf(colour), standin::BlueOf(colour)});
+  }
+  AddChunk("PLTE", colours);
+  return true;
+}
+
+void AnimatedPngCapture::AddFrame(const standin::Machine& machine, const FrameRectangle& area) {
+  std::vector<uint8_t> control;
+  AppendWord(control, sequence_++);
+  AppendWord(control, static_cast<uint32_t>(area.width));
+  AppendWord(control, static_cast<uint32_t>(area.height));
+  AppendWord(control, static_cast<uint32_t>(area.x));
+  AppendWord(control, static_cast<uint32_t>(area.y));
+  AppendHalf(control, FrameDelayMillis(written_));
+  AppendHalf(control, MillisPerSecond);
+  control.insert(control.end(), {DisposeNone, BlendSource});
+  AddChunk("fcTL", control);
+
+  rows_.clear();
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const uint8_t* row = machine.frame.data() + y * FrameWidth + area.x;
+    rows_.push_back(RowFilterNone);
+    rows_.insert(rows_.end(), row, row + area.width);
+  }
+  deflateReset(&deflater_);
+  squeezed_.resize(deflateBound(&deflater_, rows_.size()));
+  deflater_.next_in = rows_.data();
+  deflater_.avail_in = static_cast<uInt>(rows_.size());
+  deflater_.next_out = squeezed_.data();
+  deflater_.avail_out = static_cast<uInt>(squeezed_.size());
+  // The bound holds the whole stream, so one call finishes it.
+  deflate(&deflater_, Z_FINISH);
+  squeezed_.resize(deflater_.total_out);
+  if (written_ == 0) {
+    AddChunk("IDAT", squeezed_);
+    return;
+  }
+  std::vector<uint8_t> data;
+  AppendWord(data, sequence_++);
+  data.insert(data.end(), squeezed_.begin(), squeezed_.end());
+  AddChunk("fdAT", data);
+}
+
+bool AnimatedPngCapture::Flush(std::string& error) {
+  if (WriteAll(file_, pending_)) {
+    pending_.clear();
+    return true;
+  }
+  const int failure = errno;
+  Abandon();
+  if (DiskFull(failure)) {
+    error = "cannot write " + Where() + ": the disk is full after " + std::to_string(written_) +
+            " frames (DOTCLOUD_CAPTURE_FRAMES bounds a capture)";
+  } else {
+    error = "cannot write " + Where() + ": " + std::strerror(failure);
+  }
+  return false;
+}
+
+bool AnimatedPngCapture::Write(const standin::Machine& machine, std::string& error) {
+  if (Full()) {
+    error = "the capture " + Where() + " already holds its " + std::to_string(limit_) + " frames";
+    return false;
+  }
+  if (written_ == 0) {
+    if (!Start(machine, error)) {
+      Abandon();
+      return false;
+    }
+    AddFrame(machine, FrameRectangle{0, 0, FrameWidth, FrameHeight});
+  } else {
+    if (standin::ColoursOf(machine.dac) != palette_) {
+      Abandon();
+      error = "cannot write " + Where() +
+              ": the palette changed during the capture, and an animated PNG holds one";
+      return false;
+    }
+    AddFrame(machine, ChangedRectangle(previous_, machine));
+  }
+  if (!Flush(error)) {
+    return false;
+  }
+  previous_.frame = machine.frame;
+  ++written_;
+  return true;
+}
+
+bool AnimatedPngCapture::Finish(std::string& error) {
+  if (file_ < 0) {
+    Abandon();
+    return true;
+  }
+  AddChunk("IEND", {});
+  if (!Flush(error)) {
+    return false;
+  }
+  const std::vector<uint8_t> animation = AnimationChunk(written_);
+  if (pwrite(file_, animation.data(), animation.size(), AnimationChunkAt) !=
+      static_cast<ssize_t>(animation.size())) {
+    error = "cannot write " + Where() + ": " + std::strerror(errno);
+    Abandon();
+    return false;
+  }
+  const int file = file_;
+  file_ = -1;
+  if (close(file) != 0) {
+    error = "cannot write " + Where() + ": " + std::strerror(errno);
+    unlinkat(folder_, temporary_.c_str(), 0);
+    Abandon();
+    return false;
+  }
+  // rename replaces whatever has the name, a link too, and never writes through it.
+  if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+    error = "cannot rename " + temporary_ + " to " + Where() + ": " + std::strerror(errno);
+    unlinkat(folder_, temporary_.c_str(), 0);
+    Abandon();
+    return false;
+  }
+  Abandon();
+  return true;
+}
+
+}  // namespace host

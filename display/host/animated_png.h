@@ -1,0 +1,79 @@
+// A capture kept as one animated PNG file: every finished frame in the order drawn, each shown
+// for the time from its retrace to the next, each after the first storing only the rectangle
+// that changed.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/standin/machine.h"
+#include "display/standin/retrace_schedule.h"
+
+namespace host {
+
+// How long the frame numbered from 0 is shown, in milliseconds: the time from its retrace to
+// the next, both rounded to the millisecond. Browsers keep a frame's delay only to the whole
+// millisecond, so the one fraction nearest the period (533/37356 s) would play as 14 ms, 1.9%
+// fast; rounded where each retrace falls, every frame starts within half a millisecond of it
+// and a turn lasts what it lasts on the VGA.
+uint16_t FrameDelayMillis(uint32_t frame);
+
+// The part of the frame a later frame redraws.
+struct FrameRectangle {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The smallest rectangle holding every shown pixel that differs; a frame holds at least one
+// pixel, so an unchanged frame gets the top left one.
+FrameRectangle ChangedRectangle(const standin::Machine& before, const standin::Machine& after);
+
+class AnimatedPngCapture {
+ public:
+  AnimatedPngCapture(std::string path, uint32_t limit);
+  ~AnimatedPngCapture();
+  AnimatedPngCapture(const AnimatedPngCapture&) = delete;
+  AnimatedPngCapture& operator=(const AnimatedPngCapture&) = delete;
+
+  // Adds the next frame to a temporary beside the file, created by the first call. False with
+  // why when it cannot be written, or when the palette has changed since the first frame,
+  // which the one palette of the file could not show.
+  bool Write(const standin::Machine& machine, std::string& error);
+  // Ends the file and moves it into place, whole; without a frame there is no file to write.
+  bool Finish(std::string& error);
+  // Removes the temporary of a capture that will not be finished.
+  void Abandon();
+  uint32_t Written() const { return written_; }
+  bool Full() const { return written_ >= limit_; }
+
+ private:
+  bool Start(const standin::Machine& machine, std::string& error);
+  void AddChunk(const char* type, const std::vector<uint8_t>& data);
+  void AddFrame(const standin::Machine& machine, const FrameRectangle& area);
+  bool Flush(std::string& error);
+  std::string Where() const;
+
+  std::string path_;
+  std::string folderPath_;
+  std::string name_;
+  std::string temporary_;
+  uint32_t limit_;
+  uint32_t written_ = 0;
+  uint32_t sequence_ = 0;  // fcTL and fdAT chunks share one count
+  int folder_ = -1;
+  int file_ = -1;
+  standin::Machine previous_;
+  standin::Colours palette_{};
+  std::vector<uint8_t> pending_;
+  std::vector<uint8_t> rows_;
+  std::vector<uint8_t> squeezed_;
+  z_stream deflater_{};
+  bool deflaterReady_ = false;
+};
+
+}  // namespace host
