@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -37,6 +39,14 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
         error = "cannot show the dots in the terminal (" + whyNot + ")";
       }
       return terminal;
+    }
+    case PresenterKind::Saver: {
+      std::string whyNot;
+      auto saver = MakeSaverPresenter(settings.saverWindow, whyNot);
+      if (!saver) {
+        error = "cannot draw as a screensaver: " + whyNot;
+      }
+      return saver;
     }
     case PresenterKind::Automatic: {
       std::string whyNot;
@@ -80,7 +90,9 @@ HostDisplay& display = *new HostDisplay;
 
 void TakeSignals(standin::Machine& machine) {
   if (const int signal = EndingSignal(); signal != 0) {
-    EndProgram(128 + signal);
+    // The way a screensaver is stopped, and so no failure of the hack's.
+    EndProgram(
+        signal == SIGTERM && display.settings.presenter == PresenterKind::Saver ? 0 : 128 + signal);
   }
   for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
     machine.PressCtrlBreak();

@@ -13,7 +13,7 @@
 
 namespace host {
 
-enum class PresenterKind { Automatic, Window, Terminal, Headless };
+enum class PresenterKind { Automatic, Window, Terminal, Headless, Saver };
 
 struct HostSettings {
   PresenterKind presenter = PresenterKind::Automatic;
@@ -28,6 +28,9 @@ struct HostSettings {
   bool pacedHeadless = false;
   TerminalChoice terminal;           // DOTCLOUD_TERMINAL
   Scaling scaling = Scaling::Sharp;  // DOTCLOUD_SCALING: sharp, or whole blocks with borders
+  // Saver: the X window a screensaver hack draws into, the root window for 0. Set by the hack's
+  // command line, never by the environment.
+  unsigned long saverWindow = 0;
 };
 
 // Reads every variable; on a malformed value, fills in one line saying what is wrong and what

@@ -7,15 +7,23 @@
 #include "demo/driver.h"
 #include "display/host/host_display.h"
 #include "display/host/program_exit.h"
+#include "display/host/saver_command_line.h"
 #include "display/host/settings.h"
 #include "numeric/coprocessor.h"
 
-void RunHostProgram(const char* name, bool (*prepareArithmetic)()) {
+namespace {
+
+using SettingsCommandLine = bool (*)(int argc, const char* const* argv, host::HostSettings&,
+                                     std::string& error);
+
+[[noreturn]] void RunWith(const char* name, bool (*prepareArithmetic)(), int argc,
+                          const char* const* argv, SettingsCommandLine commandLine) {
   host::NameProgram(name);
   host::HostSettings settings;
   std::string error;
   if (!host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
-                              error)) {
+                              error) ||
+      (commandLine != nullptr && !commandLine(argc, argv, settings, error))) {
     host::FailProgram(error);
   }
   if (prepareArithmetic != nullptr && !prepareArithmetic()) {
@@ -29,4 +37,20 @@ void RunHostProgram(const char* name, bool (*prepareArithmetic)()) {
   }
   RunDotCloud();
   host::EndProgram(0);
+}
+
+}  // namespace
+
+void RunHostProgram(const char* name, bool (*prepareArithmetic)()) {
+  RunWith(name, prepareArithmetic, 0, nullptr, nullptr);
+}
+
+void RunScreensaverHack(const char* name, int argc, const char* const* argv) {
+  RunWith(
+      name, nullptr, argc, argv,
+      [](int count, const char* const* words, host::HostSettings& settings, std::string& error) {
+        return host::ReadSaverCommandLine(
+            count, words, [](const char* variable) { return std::getenv(variable); }, settings,
+            error);
+      });
 }

@@ -39,6 +39,9 @@ std::unique_ptr<Presenter> MakeHeadlessPresenter();
 // Null with the reason filled in when no window can be opened.
 std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, Scaling scaling,
                                                std::string& whyNot);
+// Draws into the X window of that id, or the root window for 0, reading no input. Null with the
+// reason filled in when the display or the window cannot be drawn on.
+std::unique_ptr<Presenter> MakeSaverPresenter(unsigned long window, std::string& whyNot);
 // Null with the reason filled in when standard input and output are not one terminal. What the
 // choice leaves open is decided from the environment.
 std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice, std::string& whyNot);

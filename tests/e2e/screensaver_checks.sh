@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The screensaver hack under Xvfb: it draws into a window it is handed, by -window-id and by
+# XSCREENSAVER_WINDOW, filling it in 4:3 at every size the window takes; keys do not end it,
+# SIGTERM ends it with 0 and nothing said; -root draws on the root window.
+#   screensaver_checks.sh HACK HOST_WINDOW
+set -euo pipefail
+
+hack=$1
+host_window=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/window_check_start.sh
+source "$here/window_check_start.sh"
+require_tools Xvfb xdotool import
+
+start_screen 1024x768
+
+# Starts the hack: start_hack [NAME=VALUE...] -- [ARGUMENT...]; sets demo to it.
+start_hack() {
+  local settings=()
+  while [ "$1" != -- ]; do
+    settings+=("$1")
+    shift
+  done
+  shift
+  env "${settings[@]}" "$hack" "$@" >"$work/stdout" 2>"$work/stderr" &
+  demo=$!
+}
+
+# The hack draws into the window: a screenshot of it is the cloud at 4:3, black around.
+check_picture() {
+  local window=$1 name=$2 shot
+  shot=$work/$name.ppm
+  sleep 1.5
+  kill -0 "$demo" 2>/dev/null || fail "the hack ended: $(cat "$work/stderr")"
+  import -window "$window" -depth 8 "ppm:$shot"
+  cp "$shot" "${SCREENSHOTS:-$work}/screensaver-$name.ppm" 2>/dev/null || true
+  /usr/bin/python3 "$here/window_picture_check.py" sharp "$shot" || fail "the picture in $name"
+}
+
+# SIGTERM, as XScreenSaver stops a hack: exit code 0 and nothing on standard error.
+stop_hack() {
+  local rc=0
+  kill -TERM "$demo"
+  wait "$demo" || rc=$?
+  demo=
+  [ "$rc" -eq 0 ] || fail "SIGTERM: exit code $rc"
+  [ ! -s "$work/stderr" ] || fail "SIGTERM: something was said"
+}
+
+# A window of its own, as XScreenSaver makes one.
+"$host_window" 640 480 >"$work/window-id" &
+end_at_exit $!
+for _ in $(seq 100); do
+  [ -s "$work/window-id" ] && break
+  sleep 0.1
+done
+window=$(head -1 "$work/window-id")
+[ -n "$window" ] || fail "no window to hand over"
+
+fail_context="-window-id"
+start_hack -- -window-id "$window"
+check_picture "$window" window-id-640x480
+# Keys go to the window, and to the screensaver: never to the hack, which goes on.
+xdotool key --window "$window" space Escape q Return 2>/dev/null
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key space Escape 2>/dev/null
+check_picture "$window" after-keys
+# The window grows wider than 4:3, then taller: the picture follows, black around it.
+xdotool windowsize --sync "$window" 900 420
+check_picture "$window" window-id-900x420
+xdotool windowsize --sync "$window" 700 700
+check_picture "$window" window-id-700x700
+stop_hack
+
+fail_context="XSCREENSAVER_WINDOW"
+xdotool windowsize --sync "$window" 800 600
+start_hack XSCREENSAVER_WINDOW="$window" -- -root
+check_picture "$window" xscreensaver-window-800x600
+stop_hack
+
+fail_context="-root"
+xdotool windowunmap --sync "$window"
+start_hack -- -root
+check_picture root root-1024x768
+stop_hack
+
+fail_context="bad command lines"
+for words in "-window-id" "-window-id 0" "-window-id nowhere" "-colours 7"; do
+  rc=0
+  # shellcheck disable=SC2086
+  "$hack" $words >"$work/stdout" 2>"$work/stderr" || rc=$?
+  [ "$rc" -eq 1 ] || fail "$words: exit code $rc"
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$words: not one line"
+  grep -q '^dotcloud: ' "$work/stderr" || fail "$words: $(cat "$work/stderr")"
+done
+rc=0
+XSCREENSAVER_WINDOW=0x7fffff0 "$hack" >"$work/stdout" 2>"$work/stderr" || rc=$?
+[ "$rc" -eq 1 ] && grep -q '^dotcloud: cannot draw as a screensaver' "$work/stderr" ||
+  fail "a window that is not there: exit code $rc: $(cat "$work/stderr")"
+echo "ok: screensaver"
