@@ -9,6 +9,7 @@ build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zlib, for kitty pictures
 build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
+build+=(libx11-dev)     # drawing into the window a screensaver hands over
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(clang-tidy)                                  # the naming check
 test+=(clang)                                       # the core compiled with a 16-bit int
@@ -26,6 +27,7 @@ test+=(python3-numpy)                               # measuring dots in window s
 test+=(openbox)                                     # a window manager to grant fullscreen
 test+=(weston)                                      # the window on Wayland
 test+=(libx11-dev libxfixes-dev)                    # reading the window's mouse cursor
+test+=(xscreensaver xscreensaver-data)              # the hack run by XScreenSaver itself
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;

@@ -127,16 +127,15 @@ SETTINGS
     [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$work/home"
     env HOME="$work/home" "${as[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
     end_at_exit $!
-    for _ in $(seq 50); do
-      env HOME="$work/home" "${as[@]}" xscreensaver-command -activate >/dev/null 2>&1 && break
-      sleep 0.2
-    done
-    for _ in $(seq 50); do
+    # Asked again until the hack runs: an early request can reach XScreenSaver before it has
+    # started the part of itself that blanks the screen.
+    for _ in $(seq 60); do
+      env HOME="$work/home" "${as[@]}" xscreensaver-command -activate >/dev/null 2>&1 || true
+      sleep 0.5
       pgrep -f "^$hack --root" >/dev/null && break
-      sleep 0.2
     done
     pgrep -f "^$hack --root" >/dev/null ||
-      fail "XScreenSaver did not start the hack: $(tail -5 "$work/xscreensaver.log")"
+      fail "XScreenSaver did not start the hack: $(grep -v "^[[:space:]]*#" "$work/xscreensaver.log" | tail -5)"
     sleep 1.5
     import -window root -depth 8 "ppm:$work/screen.ppm"
     cp "$work/screen.ppm" "${SCREENSHOTS:-$work}/screensaver-xscreensaver.ppm" 2>/dev/null || true
