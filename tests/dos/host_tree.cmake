@@ -20,5 +20,8 @@ foreach(build_and_program x87:dotcloud87 float48:dotcloud)
     add_test(NAME dos.fidelity.${build}.${clock}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fidelity_test.sh ${com_dir}
               $<TARGET_FILE:${program}> ${build} ${clock} ${key_after})
+    # The same comparisons for the emulated processors (emulated/emulated_tests.cmake).
+    list(APPEND fidelity_cases
+         "${build}.${clock}|$<TARGET_FILE:${program}>|${build}|${clock}|${key_after}")
   endforeach()
 endforeach()

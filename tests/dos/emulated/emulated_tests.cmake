@@ -1,0 +1,73 @@
+# The DOS checks on an emulated PC with a chosen processor (DOSBox-X in WebAssembly, installed by
+# npm from package.json and package-lock.json into the build tree), beside the ones in DOSBox.
+#
+# DOTCLOUD_EMULATED_COM_DIR names the program set the console checks (and, in a host tree, the
+# fidelity checks) run, DOTCLOUD_EMULATED_CPUS the processors they run it on. The set is the
+# one this tree builds, for a 386, unless told otherwise.
+option(DOTCLOUD_EMULATED_TESTS "Run the DOS checks on emulated processors too (needs node, npm)"
+       ON)
+if(NOT DOTCLOUD_EMULATED_TESTS)
+  return()
+endif()
+set(DOTCLOUD_EMULATED_COM_DIR "${com_dir}" CACHE PATH
+    "The DOS programs and helpers the emulated checks run")
+set(DOTCLOUD_EMULATED_CPUS "386" CACHE STRING
+    "The emulated processors (8086, 80186, 286, 386) the program set's checks run on")
+
+find_program(DOTCLOUD_NODE NAMES node nodejs REQUIRED)
+find_program(DOTCLOUD_NPM npm REQUIRED)
+set(emulator_dir ${CMAKE_CURRENT_BINARY_DIR}/emulated)
+set(emulator_sources ${CMAKE_CURRENT_LIST_DIR}/package.json ${CMAKE_CURRENT_LIST_DIR}/package-lock.json)
+add_custom_command(OUTPUT ${emulator_dir}/node_modules/emulators/package.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${emulator_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${emulator_sources} ${emulator_dir}
+  COMMAND ${DOTCLOUD_NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch ${emulator_dir}/node_modules/emulators/package.json
+  WORKING_DIRECTORY ${emulator_dir}
+  DEPENDS ${emulator_sources}
+  COMMENT "Installing the emulated PC with npm"
+  VERBATIM)
+add_custom_target(dos_emulator ALL DEPENDS ${emulator_dir}/node_modules/emulators/package.json)
+
+set(emulated_tests)
+get_filename_component(here ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+# The proving ground itself: a 386 instruction stops the older processors and runs on a 386.
+foreach(cpu_and_want 80186:stops 286:stops 386:runs)
+  string(REPLACE ":" ";" cpu_and_want ${cpu_and_want})
+  list(GET cpu_and_want 0 cpu)
+  list(GET cpu_and_want 1 want)
+  add_test(NAME dos.emulated.${cpu}.386_instruction_${want}
+    COMMAND bash ${here}/processor_test.sh emulated-${cpu} ${com_dir}/USES386.COM ${want})
+  list(APPEND emulated_tests dos.emulated.${cpu}.386_instruction_${want})
+endforeach()
+# This tree's programs are GCC's 16-bit code, which needs a 386.
+foreach(program DOTCLOUD DOTCLD87)
+  add_test(NAME dos.emulated.80186.${program}_needs_a_386
+    COMMAND bash ${here}/processor_test.sh emulated-80186 ${com_dir}/${program}.COM stops)
+  list(APPEND emulated_tests dos.emulated.80186.${program}_needs_a_386)
+endforeach()
+
+foreach(cpu IN LISTS DOTCLOUD_EMULATED_CPUS)
+  foreach(case IN LISTS console_cases)
+    add_test(NAME dos.emulated.${cpu}.console.${case}
+      COMMAND bash ${here}/console_test.sh --machine emulated-${cpu} ${DOTCLOUD_EMULATED_COM_DIR}
+              ${case})
+    list(APPEND emulated_tests dos.emulated.${cpu}.console.${case})
+  endforeach()
+  if(DEFINED fidelity_cases)
+    foreach(fidelity IN LISTS fidelity_cases)
+      string(REPLACE "|" ";" fidelity "${fidelity}")
+      list(GET fidelity 0 name)
+      list(GET fidelity 1 host)
+      list(GET fidelity 2 build)
+      list(GET fidelity 3 clock)
+      list(GET fidelity 4 key_after)
+      add_test(NAME dos.emulated.${cpu}.fidelity.${name}
+        COMMAND bash ${here}/fidelity_test.sh --machine emulated-${cpu}
+                ${DOTCLOUD_EMULATED_COM_DIR} ${host} ${build} ${clock} ${key_after})
+      list(APPEND emulated_tests dos.emulated.${cpu}.fidelity.${name})
+    endforeach()
+  endif()
+endforeach()
+set_tests_properties(${emulated_tests} PROPERTIES
+  ENVIRONMENT "DOTCLOUD_EMULATOR=${emulator_dir};DOTCLOUD_TRAP6=${com_dir}/TRAP6.COM")
