@@ -149,6 +149,21 @@ inline uint16_t PspWord(uint16_t offset) {
   return value;
 }
 
+// count bytes from offset 0 of another segment to the program's own segment.
+inline void CopyFromSegment(uint16_t segment, char* destination, uint16_t count) {
+  auto offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(destination));
+  __asm__ volatile(
+      "pushw %%ds\n\t"
+      "movw %%ax, %%ds\n\t"
+      "xorw %%si, %%si\n\t"
+      "cld\n\t"
+      "rep movsb\n\t"
+      "popw %%ds"
+      : "+c"(count), "+D"(offset)
+      : "a"(segment)
+      : "si", "cc", "memory");
+}
+
 // A byte in another segment, through GS.
 inline void PokeFar(uint16_t segment, uint16_t offset, uint8_t value) {
   __asm__ volatile(
