@@ -74,6 +74,10 @@ inline uint16_t PspWord(uint16_t offset) {
 inline void PokeFar(uint16_t segment, uint16_t offset, uint8_t value) {
   DosPokeFar(segment, offset, value);
 }
+
+inline void CopyFromSegment(uint16_t segment, char* destination, uint16_t count) {
+  DosCopyFar(destination, segment, count);
+}
 #else
 
 inline uint8_t InPort(uint16_t port) {

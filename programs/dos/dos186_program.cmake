@@ -1,5 +1,5 @@
 # dotcloud_add_com186(TARGET NAME <8.3 name without .COM> SOURCES <C++ ...> [ASM <nasm ...>]
-#                     [DEFINES <NAME=VALUE for nasm ...>])
+#                     [DEFINES <NAME=VALUE for nasm ...>] [CXX_DEFINES <NAME for clang ...>])
 #
 # The 80186 programs: clang compiles each C++ source for the MSP430, whose 16-bit code maps
 # closely onto the 80186's; tools/to186 translates that into 80186 assembly; nasm assembles it
@@ -27,8 +27,9 @@ if(DOTCLOUD_WERROR)
 endif()
 
 function(dotcloud_add_com186 target)
-  cmake_parse_arguments(PARSE_ARGV 1 COM "" "NAME" "SOURCES;ASM;DEFINES")
+  cmake_parse_arguments(PARSE_ARGV 1 COM "" "NAME" "SOURCES;ASM;DEFINES;CXX_DEFINES")
   list(TRANSFORM COM_DEFINES PREPEND -D)
+  list(TRANSFORM COM_CXX_DEFINES PREPEND -D)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${COM_NAME}.186)
   set(objects)
   foreach(runtime IN LISTS DOTCLOUD_186_RUNTIME)
@@ -57,7 +58,7 @@ function(dotcloud_add_com186 target)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
       COMMAND ${DOTCLOUD_CLANGXX} ${DOTCLOUD_186_CXX_FLAGS} ${DOTCLOUD_186_WERROR}
-              -I${PROJECT_SOURCE_DIR} -MD -MT ${object} -MF ${object}.d -S -o ${work}/${base}.s
+              ${COM_CXX_DEFINES} -I${PROJECT_SOURCE_DIR} -MD -MT ${object} -MF ${object}.d -S -o ${work}/${base}.s
               ${source}
       COMMAND ${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} ${work}/${base}.s ${work}/${base}.asm
       COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -o ${object} ${work}/${base}.asm
