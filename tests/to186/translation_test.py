@@ -19,6 +19,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import dos_harness  # noqa: E402
 import msp430_model  # noqa: E402
 
 REGISTERS = ["r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"]
@@ -87,6 +88,14 @@ CASES = [
      "cmp r13, r12\njeq .L1\nmov #7, r9\n.L1:\naddc #0, r14"),
     ("increments and decrements", {"r5": 0xFFFF, "r6": 0, "r7": 1, "r12": 0x7FFE},
      "inc r5\ndec r6\ndecd r7\nincd r12\nmov r2, r11\nclr r9"),
+    ("a run of shifts right of a memory register", {"r9": 0x9234},
+     "rra r9\nrra r9\nrra r9\nrra r9\nrra r9\nrra r9\nrra r9\nmov r2, r11\nand #1, r11"),
+    ("a run of shifts left, its carry read", {"r12": 0x1801},
+     "rla r12\nrla r12\nrla r12\nrla r12\nmov #1, r14\nbic r2, r14"),
+    ("a run of shifts left, its sign read", {"r12": 0x0801},
+     "rla r12\nrla r12\nrla r12\nrla r12\njn .L1\nmov #1, r10\n.L1:"),
+    ("a run of shifts left, its overflow read", {"r12": 0x2001},
+     "rla r12\nrla r12\nrla r12\njl .L1\nmov #1, r10\n.L1:"),
     ("the frame register", {"r4": 0x0102, "r12": 0x0304}, "add r4, r12\nrla r4\nrlc r12"),
 ]
 
@@ -127,45 +136,18 @@ def harness_source():
                 out.append("\tmov ax, %s" % home)
                 home = "ax"
             out.append("\tmov [results + %d], %s" % ((i * len(REGISTERS) + j) * 2, home))
-    out += [
-        "\tmov ah, 0x3C", "\txor cx, cx", "\tmov dx, name", "\tint 0x21", "\tjc .failed",
-        "\tmov bx, ax", "\tmov ah, 0x40", "\tmov cx, %d" % (len(CASES) * len(REGISTERS) * 2),
-        "\tmov dx, results", "\tint 0x21", "\tmov ah, 0x3E", "\tint 0x21",
-        "\tmov ax, 0x4C00", "\tint 0x21",
-        ".failed:", "\tmov ax, 0x4C01", "\tint 0x21",
-        "name: db 'RESULT.BIN', 0",
-        "section .bss nobits alloc noexec write align=2",
-        "results: resw %d" % (len(CASES) * len(REGISTERS)),
-    ]
+    out += dos_harness.write_results_and_exit(len(CASES) * len(REGISTERS) * 2)
     return "\n".join(out) + "\n"
 
 
 def build_and_run(root, work):
-    runtime = os.path.join(root, "platform", "dos", "i186")
     with open(os.path.join(work, "cases.s"), "w") as f:
         f.write(msp430_source())
     with open(os.path.join(work, "harness.asm"), "w") as f:
         f.write(harness_source())
     translator = os.path.join(root, "tools", "to186", "msp430_to_186.py")
     subprocess.run([sys.executable, translator, "cases.s", "cases.asm"], cwd=work, check=True)
-    objects = []
-    for name, source in [("cases", "cases.asm"), ("harness", "harness.asm"),
-                         ("com_start", os.path.join(runtime, "com_start.asm")),
-                         ("registers", os.path.join(runtime, "registers.asm"))]:
-        subprocess.run(["nasm", "-f", "elf32", "-Werror", "-o", name + ".o", source],
-                       cwd=work, check=True)
-        objects.append(name + ".o")
-    subprocess.run(["ld", "-m", "elf_i386", "--no-warn-rwx-segments", "-T",
-                    os.path.join(root, "programs", "dos", "com.ld"), "-o", "cases.elf"] + objects,
-                   cwd=work, check=True)
-    subprocess.run(["objcopy", "-O", "binary", "cases.elf", "CASES.COM"], cwd=work, check=True)
-    with open(os.path.join(work, "TEST.BAT"), "wb") as f:
-        f.write(b"@ECHO OFF\r\nCASES\r\n")
-    subprocess.run(["bash", os.path.join(root, "tests", "dos", "dosbox_run.sh"), "--timeout", "60",
-                    work], check=True)
-    with open(os.path.join(work, "RESULT.BIN"), "rb") as f:
-        data = f.read()
-    words = [data[k] | data[k + 1] << 8 for k in range(0, len(data), 2)]
+    words = dos_harness.run(root, work, [("cases", "cases.asm"), ("harness", "harness.asm")])
     return [dict(zip(REGISTERS, words[i * len(REGISTERS):(i + 1) * len(REGISTERS)]))
             for i in range(len(CASES))]
 

@@ -88,6 +88,8 @@ WRITES = {
     "clrc": frozenset("C"),
     "setc": frozenset("C"),
     "call": ALL_FLAGS,
+    "sarn": ALL_FLAGS,
+    "shln": ALL_FLAGS,
 }
 READS_CARRY = {"addc", "subc", "rrc"}
 
@@ -107,6 +109,8 @@ X86_FAITHFUL = {
     "clrc": frozenset("C"),
     "setc": frozenset("C"),
     "call": ALL_FLAGS,
+    "sarn": frozenset("CZN"),
+    "shln": frozenset("CZN"),
 }
 # The carry's sense after the x86 form: True when it is the inverse of the MSP430 carry.
 INVERTS_CARRY = {"sub", "subc", "cmp"}
@@ -761,9 +765,50 @@ IGNORED = {".file", ".type", ".size", ".ident", ".addrsig", ".addrsig_sym", ".gl
            ".p2align_end"}
 
 
+def shift_run_kind(line):
+    """"sar" or "shl" for a one-bit word shift of a register or memory word, else None."""
+    if line.kind != "insn" or line.byte:
+        return None
+    if line.name == "rra" and len(line.operands) == 1:
+        return "sar"
+    if line.name == "add" and len(line.operands) == 2 and line.operands[0] == line.operands[1]:
+        return "shl"
+    return None
+
+
+def merge_shift_runs(lines):
+    """Runs of one-bit shifts of one operand (clang's way of shifting by a constant) become one
+    80186 shift by a count. Only the last shift's flags can be read, and the counted shift
+    leaves C, Z and N as it does; V is left undefined, so a run whose V is read keeps its last
+    shift apart."""
+    out = []
+    i = 0
+    while i < len(lines):
+        kind = shift_run_kind(lines[i])
+        j = i
+        if kind is not None:
+            while (j + 1 < len(lines) and shift_run_kind(lines[j + 1]) == kind and
+                   lines[j + 1].operands == lines[i].operands):
+                j += 1
+            if "V" in lines[j].live_out:
+                j -= 1
+        if kind is None or j - i < 1:
+            out.append(lines[i])
+            i += 1
+            continue
+        merged = Line("insn", kind + "n", [lines[i].operands[-1], str(j - i + 1)],
+                      source="%s x%d" % (lines[i].source.strip(), j - i + 1))
+        merged.live_in = lines[i].live_in
+        merged.live_out = lines[j].live_out
+        out.append(merged)
+        i = j + 1
+    return out
+
+
 def translate(text):
     lines = parse(text)
     analyse_flags(lines)
+    lines = merge_shift_runs(lines)
     em = Emitter()
     header = ["bits 16", "cpu 186"]
     defined = set()
@@ -891,6 +936,13 @@ def translate(text):
             continue
         if op in ONE_OPERAND:
             translate_one(em, line)
+            continue
+        if op in ("sarn", "shln"):
+            operand = parse_operand(line.operands[0])
+            for s in operand.setup:
+                em.emit(s)
+            em.emit("%s %s, %s" % (op[:3], operand.word_form(), line.operands[1]))
+            em.inverted = False
             continue
         raise TranslationError("an instruction the translation lacks: " + line.source.strip())
     out = header[:]
