@@ -141,6 +141,8 @@ class Line:
         self.reads_carry = False
         # The flags a copy of the status register is used for, when a look ahead can tell.
         self.status_bits = None
+        # An instruction whose effect the next one's translation includes.
+        self.superseded = False
 
 
 def symbol(name):
@@ -239,6 +241,8 @@ def parse(text):
                 previous.kind == "insn" and previous.name == "mov" and not previous.byte and
                 previous.operands == ["#1", operands[1]]):
             line.reads_borrow = True
+            # The borrow read sets x itself.
+            previous.superseded = True
         if (mnemonic == "and" and not byte and operands[0] == "#1" and previous is not None and
                 previous.kind == "insn" and previous.name == "mov" and not previous.byte and
                 previous.operands == ["r2", operands[1]]):
@@ -429,16 +433,58 @@ def parse_operand(text, base_scratch="bx"):
                    setup=["mov %s, %s" % (base_scratch, home.word_form())])
 
 
+# Instructions whose only register or memory write is their first operand (none for CMP and
+# TEST), for the scratch registers' tracking.
+FIRST_OPERAND_WRITERS = {"mov", "add", "adc", "sub", "sbb", "and", "or", "xor", "sar", "shl",
+                         "shr", "rcr", "rcl", "rol", "not", "neg"}
+NO_WRITE = {"cmp", "test", "jmp", "je", "jne", "jc", "jnc", "js", "jge", "jl", "clc", "stc",
+            "cmc", "nop"}
+TRACKABLE = re.compile(r"^(?:sp|si|di|dx|cx|bp|word \[\$__R\d+\])$")
+
+
 class Emitter:
+    """Collects the output; remembers what AX and BX were last loaded from (a register or a
+    register word in memory) within a block, so that loading the same again is left out."""
+
     def __init__(self):
         self.out = []
         self.inverted = False  # the x86 carry is the inverse of the MSP430 carry
+        self.holds = {}
+
+    def forget(self, written):
+        for scratch, source in list(self.holds.items()):
+            if scratch == written or written in source or source in written:
+                del self.holds[scratch]
 
     def emit(self, text):
+        parts = text.split(None, 1)
+        op = parts[0]
+        operands = [o.strip() for o in split_operands(parts[1])] if len(parts) > 1 else []
+        if op == "mov" and operands[0] in ("ax", "bx") and TRACKABLE.match(operands[1]):
+            if self.holds.get(operands[0]) == operands[1]:
+                return
+            self.out.append("\t" + text)
+            self.forget(operands[0])
+            self.holds[operands[0]] = operands[1]
+            return
         self.out.append("\t" + text)
+        if op in NO_WRITE:
+            return
+        if op in FIRST_OPERAND_WRITERS and operands:
+            written = re.sub(r"^(?:byte|word) ", "", operands[0])
+            written = {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "dl": "dx", "dh": "dx",
+                       "cl": "cx", "ch": "cx"}.get(written, written)
+            self.forget(re.sub(r"\+1\]$", "]", written))
+            return
+        if op == "xchg":
+            for o in operands:
+                self.forget({"dl": "dx", "dh": "dx", "cl": "cx", "ch": "cx"}.get(o, o))
+            return
+        self.holds = {}
 
     def label(self, name):
         self.out.append(symbol(name) + ":")
+        self.holds = {}
 
 
 def status_into_ax(em):
@@ -889,6 +935,8 @@ def translate(text):
                 referenced.update(s for s in symbols_in(body))
         check_faithful(line)
         op = line.name
+        if line.superseded:
+            continue
         following_carry_live = "C" in line.live_out
         if op in JUMPS:
             translate_jump(em, line, following_carry_live)
