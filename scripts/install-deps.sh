@@ -9,6 +9,7 @@ build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zlib, for kitty pictures
 build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
+build+=(clang nasm python3) # the 80186 DOS programs: compiled for the MSP430, translated, assembled with cpu 186
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(clang-tidy)                                  # the naming check
 test+=(clang)                                       # the core compiled with a 16-bit int

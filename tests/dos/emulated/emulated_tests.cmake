@@ -1,18 +1,14 @@
 # The DOS checks on an emulated PC with a chosen processor (DOSBox-X in WebAssembly, installed by
 # npm from package.json and package-lock.json into the build tree), beside the ones in DOSBox.
 #
-# DOTCLOUD_EMULATED_COM_DIR names the program set the console checks (and, in a host tree, the
-# fidelity checks) run, DOTCLOUD_EMULATED_CPUS the processors they run it on. The set is the
-# one this tree builds, for a 386, unless told otherwise.
+# The console checks (and, in a host tree, the fidelity checks) run each program set on the
+# processors it is for: the 80186 programs (com186/) on an 80186 and a 286, the 386 programs
+# (com/) on a 386.
 option(DOTCLOUD_EMULATED_TESTS "Run the DOS checks on emulated processors too (needs node, npm)"
        ON)
 if(NOT DOTCLOUD_EMULATED_TESTS)
   return()
 endif()
-set(DOTCLOUD_EMULATED_COM_DIR "${com_dir}" CACHE PATH
-    "The DOS programs and helpers the emulated checks run")
-set(DOTCLOUD_EMULATED_CPUS "386" CACHE STRING
-    "The emulated processors (8086, 80186, 286, 386) the program set's checks run on")
 
 find_program(DOTCLOUD_NODE NAMES node nodejs REQUIRED)
 find_program(DOTCLOUD_NPM npm REQUIRED)
@@ -47,27 +43,33 @@ foreach(program DOTCLOUD DOTCLD87)
   list(APPEND emulated_tests dos.emulated.80186.${program}_needs_a_386)
 endforeach()
 
-foreach(cpu IN LISTS DOTCLOUD_EMULATED_CPUS)
-  foreach(case IN LISTS console_cases)
-    add_test(NAME dos.emulated.${cpu}.console.${case}
-      COMMAND bash ${here}/console_test.sh --machine emulated-${cpu} ${DOTCLOUD_EMULATED_COM_DIR}
-              ${case})
-    list(APPEND emulated_tests dos.emulated.${cpu}.console.${case})
-  endforeach()
-  if(DEFINED fidelity_cases)
-    foreach(fidelity IN LISTS fidelity_cases)
-      string(REPLACE "|" ";" fidelity "${fidelity}")
-      list(GET fidelity 0 name)
-      list(GET fidelity 1 host)
-      list(GET fidelity 2 build)
-      list(GET fidelity 3 clock)
-      list(GET fidelity 4 key_after)
-      add_test(NAME dos.emulated.${cpu}.fidelity.${name}
-        COMMAND bash ${here}/fidelity_test.sh --machine emulated-${cpu}
-                ${DOTCLOUD_EMULATED_COM_DIR} ${host} ${build} ${clock} ${key_after})
-      list(APPEND emulated_tests dos.emulated.${cpu}.fidelity.${name})
-    endforeach()
+foreach(set_and_cpu i186:80186 i186:286 i386:386)
+  string(REPLACE ":" ";" set_and_cpu ${set_and_cpu})
+  list(GET set_and_cpu 0 set)
+  list(GET set_and_cpu 1 cpu)
+  if(set STREQUAL i186)
+    set(programs ${com186_dir})
+  else()
+    set(programs ${com_dir})
   endif()
+  set(prefix dos.emulated.${cpu}.${set})
+  foreach(case IN LISTS console_cases)
+    add_test(NAME ${prefix}.console.${case}
+      COMMAND bash ${here}/console_test.sh --machine emulated-${cpu} ${programs} ${case})
+    list(APPEND emulated_tests ${prefix}.console.${case})
+  endforeach()
+  foreach(fidelity IN LISTS fidelity_cases)
+    string(REPLACE "|" ";" fidelity "${fidelity}")
+    list(GET fidelity 0 name)
+    list(GET fidelity 1 host)
+    list(GET fidelity 2 build)
+    list(GET fidelity 3 clock)
+    list(GET fidelity 4 key_after)
+    add_test(NAME ${prefix}.fidelity.${name}
+      COMMAND bash ${here}/fidelity_test.sh --machine emulated-${cpu} ${programs} ${host}
+              ${build} ${clock} ${key_after})
+    list(APPEND emulated_tests ${prefix}.fidelity.${name})
+  endforeach()
 endforeach()
 set_tests_properties(${emulated_tests} PROPERTIES
   ENVIRONMENT "DOTCLOUD_EMULATOR=${emulator_dir};DOTCLOUD_TRAP6=${com_dir}/TRAP6.COM")
