@@ -9,8 +9,6 @@ if(NOT TARGET dos_programs)
     BINARY_DIR ${DOTCLOUD_DOS_TREE}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-toolchain.cmake
                -DDOTCLOUD_WERROR=${DOTCLOUD_WERROR} -DDOTCLOUD_TESTS=${DOTCLOUD_TESTS}
-               # The host tree runs the emulated checks on this tree's programs itself.
-               -DDOTCLOUD_EMULATED_TESTS=OFF
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${DOTCLOUD_DOS_COM_DIR}/DOTCLOUD.COM ${DOTCLOUD_DOS_COM_DIR}/DOTCLD87.COM
                      ${DOTCLOUD_DOS_TREE}/com186/DOTCLOUD.COM ${DOTCLOUD_DOS_TREE}/com186/DOTCLD87.COM

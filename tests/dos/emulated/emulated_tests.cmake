@@ -4,8 +4,15 @@
 # The console checks (and, in a host tree, the fidelity checks) run each program set on the
 # processors it is for: the 80186 programs (com186/) on an 80186 and a 286, the 386 programs
 # (com/) on a 386.
+# On by default in a host tree; a DOS tree of its own asks for nothing past its compilers unless
+# told to.
+if(DOTCLOUD_DOS)
+  set(emulated_default OFF)
+else()
+  set(emulated_default ON)
+endif()
 option(DOTCLOUD_EMULATED_TESTS "Run the DOS checks on emulated processors too (needs node, npm)"
-       ON)
+       ${emulated_default})
 if(NOT DOTCLOUD_EMULATED_TESTS)
   return()
 endif()
