@@ -7,60 +7,37 @@ Passes when the picture is mode 13h's 320 x 200 frame with every pixel doubled e
 but for the cloud: between MinDots and the demo's 101 single lit pixels, all grey (the demo's
 palette) and in more than one shade (nearer dots are brighter).
 """
+import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+from screenshot_check import chunks  # noqa: E402
 
 MinDots = 50
 MaxDots = 101
 
 
-def read_rgb_png(path):
-    """The pixels of an 8-bit RGB PNG without interlacing, as rows of (r, g, b)."""
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path} is not a PNG")
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 2, 0):
-        raise ValueError(f"{path}: only 8-bit RGB without interlacing is read here")
-    raw = zlib.decompress(idat)
-    stride = width * 3
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 3] if x >= 3 else 0
-            up = previous[x]
-            corner = previous[x - 3] if x >= 3 else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
-        rows.append([tuple(line[x * 3:x * 3 + 3]) for x in range(width)])
-        previous = line
+def read_screenshot(path):
+    """The pixels of the driver's screenshot, an 8-bit RGB PNG with unfiltered rows."""
+    found = chunks(path)
+    width, height, depth, colour = struct.unpack(">IIBB", found[b"IHDR"][:10])
+    if (depth, colour) != (8, 2):
+        raise ValueError(f"{path} is not an 8-bit RGB picture")
+    raw = zlib.decompress(found[b"IDAT"])
+    stride = 3 * width + 1
+    if any(raw[y * stride] != 0 for y in range(height)):
+        raise ValueError(f"{path} has filtered rows")
+    rows = [[tuple(raw[y * stride + 1 + 3 * x:y * stride + 4 + 3 * x]) for x in range(width)]
+            for y in range(height)]
     return width, height, rows
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: screen_check.py SCREENSHOT.png")
-    width, height, rows = read_rgb_png(sys.argv[1])
+    width, height, rows = read_screenshot(sys.argv[1])
     problems = []
     if (width, height) != (640, 400):
         sys.exit(f"the screen is {width} x {height}, not mode 13h's 320 x 200 doubled to 640 x 400")
