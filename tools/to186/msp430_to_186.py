@@ -488,15 +488,23 @@ class Emitter:
 
 
 def status_into_ax(em):
-    """AX = the MSP430 status register built from the x86 flags, which are kept."""
-    em.emit("call $__status_inverted" if em.inverted else "call $__status")
+    """AX = the MSP430 status register built from the x86 flags, which are kept: C, Z and N
+    through the runtime's table of LAHF's byte, V by a jump."""
+    em.emit("lahf")
+    em.emit("mov al, ah")
+    em.emit("mov bx, %s" % ("$__status_inverted" if em.inverted else "$__status"))
+    em.emit("xlatb")
+    em.emit("mov ah, 0")
+    em.emit("jno $+4")
+    em.emit("mov ah, 1")
 
 
 def translate_two(em, line):
     op = line.name
     src_text, dst_text = line.operands
     if src_text == "r2":
-        if line.reads_carry:
+        # A copy of the status register whose only use is its carry bit: the carry alone.
+        if line.reads_carry or line.status_bits == frozenset("C"):
             dst = parse_operand(dst_text)
             for s in dst.setup:
                 em.emit(s)
