@@ -599,10 +599,7 @@ def translate_word(em, op, src, dst):
         em.emit(s)
     if dst.kind == "imm":
         raise TranslationError("an immediate destination")
-    if src.kind == "imm" and dst.kind == "mem":
-        em.emit("%s %s, %s" % (x86, dst.word_form(), src_text))
-    else:
-        em.emit("%s %s, %s" % (x86, dst.word_form(), src_text))
+    em.emit("%s %s, %s" % (x86, dst.word_form(), src_text))
 
 
 def clear_high(em, operand):
@@ -940,14 +937,13 @@ def translate(text):
             body = operand.lstrip("#&@")
             body = re.sub(r"\(r\d+\)$", "", body)
             if not re.fullmatch(r"r\d+", body):
-                referenced.update(s for s in symbols_in(body))
+                referenced.update(symbols_in(body))
         check_faithful(line)
         op = line.name
         if line.superseded:
             continue
-        following_carry_live = "C" in line.live_out
         if op in JUMPS:
-            translate_jump(em, line, following_carry_live)
+            translate_jump(em, line, "C" in line.live_out)
             continue
         if op in ("jmp", "br"):
             if em.inverted and "C" in line.live_out:
