@@ -652,6 +652,22 @@ def translate_byte(em, op, src, dst):
         em.emit("mov %s, bx" % dst.word_form())
 
 
+def shift_right_once(x86, em, line, operand):
+    target = operand.word_form()
+    if not line.byte:
+        em.emit("%s %s, 1" % (x86, target))
+        return
+    byte = operand.byte_form()
+    if byte is None:
+        em.emit("mov bx, %s" % target)
+        em.emit("%s bl, 1" % x86)
+        em.emit("mov bh, 0")
+        em.emit("mov %s, bx" % target)
+    else:
+        em.emit("%s %s, 1" % (x86, byte))
+        clear_high(em, operand)
+
+
 def translate_one(em, line):
     op = line.name
     operand = parse_operand(line.operands[0])
@@ -680,40 +696,15 @@ def translate_one(em, line):
         em.emit(s)
     target = operand.word_form()
     live = line.live_out
-    if op == "rra":
-        if line.byte:
-            byte = operand.byte_form()
-            if byte is None:
-                em.emit("mov bx, %s" % target)
-                em.emit("sar bl, 1")
-                em.emit("mov bh, 0")
-                em.emit("mov %s, bx" % target)
-            else:
-                em.emit("sar %s, 1" % byte)
-                clear_high(em, operand)
-        else:
-            em.emit("sar %s, 1" % target)
-        em.inverted = False
-        return
-    if op == "rrc":
-        if em.inverted:
+    if op in ("rra", "rrc"):
+        if op == "rrc" and em.inverted:
             em.emit("cmc")
-        if line.byte:
-            byte = operand.byte_form()
-            if byte is None:
-                em.emit("mov bx, %s" % target)
-                em.emit("rcr bl, 1")
-                em.emit("mov bh, 0")
-                em.emit("mov %s, bx" % target)
-            else:
-                em.emit("rcr %s, 1" % byte)
-                clear_high(em, operand)
-        else:
-            em.emit("rcr %s, 1" % target)
+        shift_right_once("sar" if op == "rra" else "rcr", em, line, operand)
         em.inverted = False
-        if live & set("ZNV"):
-            if "C" in live:
-                raise TranslationError("rrc's carry and result flags both read: " + line.source.strip())
+        if op == "rrc" and live & set("ZNV"):
+            # RCR leaves Z and N as they were.
+            if "C" in live or line.byte:
+                raise TranslationError("rrc's result flags read: " + line.source.strip())
             em.emit("test %s, %s" % (target, "0xFFFF" if operand.kind == "mem" else target))
         return
     if op == "swpb":
