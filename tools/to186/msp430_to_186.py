@@ -488,15 +488,23 @@ class Emitter:
 
 
 def status_into_ax(em):
-    """AX = the MSP430 status register built from the x86 flags, which are kept."""
-    em.emit("call $__status_inverted" if em.inverted else "call $__status")
+    """AX = the MSP430 status register built from the x86 flags, which are kept: C, Z and N
+    through the runtime's table of LAHF's byte, V by a jump."""
+    em.emit("lahf")
+    em.emit("mov al, ah")
+    em.emit("mov bx, %s" % ("$__status_inverted" if em.inverted else "$__status"))
+    em.emit("xlatb")
+    em.emit("mov ah, 0")
+    em.emit("jno $+4")
+    em.emit("mov ah, 1")
 
 
 def translate_two(em, line):
     op = line.name
     src_text, dst_text = line.operands
     if src_text == "r2":
-        if line.reads_carry:
+        # A copy of the status register whose only use is its carry bit: the carry alone.
+        if line.reads_carry or line.status_bits == frozenset("C"):
             dst = parse_operand(dst_text)
             for s in dst.setup:
                 em.emit(s)
@@ -591,10 +599,7 @@ def translate_word(em, op, src, dst):
         em.emit(s)
     if dst.kind == "imm":
         raise TranslationError("an immediate destination")
-    if src.kind == "imm" and dst.kind == "mem":
-        em.emit("%s %s, %s" % (x86, dst.word_form(), src_text))
-    else:
-        em.emit("%s %s, %s" % (x86, dst.word_form(), src_text))
+    em.emit("%s %s, %s" % (x86, dst.word_form(), src_text))
 
 
 def clear_high(em, operand):
@@ -647,6 +652,22 @@ def translate_byte(em, op, src, dst):
         em.emit("mov %s, bx" % dst.word_form())
 
 
+def shift_right_once(x86, em, line, operand):
+    target = operand.word_form()
+    if not line.byte:
+        em.emit("%s %s, 1" % (x86, target))
+        return
+    byte = operand.byte_form()
+    if byte is None:
+        em.emit("mov bx, %s" % target)
+        em.emit("%s bl, 1" % x86)
+        em.emit("mov bh, 0")
+        em.emit("mov %s, bx" % target)
+    else:
+        em.emit("%s %s, 1" % (x86, byte))
+        clear_high(em, operand)
+
+
 def translate_one(em, line):
     op = line.name
     operand = parse_operand(line.operands[0])
@@ -675,40 +696,15 @@ def translate_one(em, line):
         em.emit(s)
     target = operand.word_form()
     live = line.live_out
-    if op == "rra":
-        if line.byte:
-            byte = operand.byte_form()
-            if byte is None:
-                em.emit("mov bx, %s" % target)
-                em.emit("sar bl, 1")
-                em.emit("mov bh, 0")
-                em.emit("mov %s, bx" % target)
-            else:
-                em.emit("sar %s, 1" % byte)
-                clear_high(em, operand)
-        else:
-            em.emit("sar %s, 1" % target)
-        em.inverted = False
-        return
-    if op == "rrc":
-        if em.inverted:
+    if op in ("rra", "rrc"):
+        if op == "rrc" and em.inverted:
             em.emit("cmc")
-        if line.byte:
-            byte = operand.byte_form()
-            if byte is None:
-                em.emit("mov bx, %s" % target)
-                em.emit("rcr bl, 1")
-                em.emit("mov bh, 0")
-                em.emit("mov %s, bx" % target)
-            else:
-                em.emit("rcr %s, 1" % byte)
-                clear_high(em, operand)
-        else:
-            em.emit("rcr %s, 1" % target)
+        shift_right_once("sar" if op == "rra" else "rcr", em, line, operand)
         em.inverted = False
-        if live & set("ZNV"):
-            if "C" in live:
-                raise TranslationError("rrc's carry and result flags both read: " + line.source.strip())
+        if op == "rrc" and live & set("ZNV"):
+            # RCR leaves Z and N as they were.
+            if "C" in live or line.byte:
+                raise TranslationError("rrc's result flags read: " + line.source.strip())
             em.emit("test %s, %s" % (target, "0xFFFF" if operand.kind == "mem" else target))
         return
     if op == "swpb":
@@ -932,14 +928,13 @@ def translate(text):
             body = operand.lstrip("#&@")
             body = re.sub(r"\(r\d+\)$", "", body)
             if not re.fullmatch(r"r\d+", body):
-                referenced.update(s for s in symbols_in(body))
+                referenced.update(symbols_in(body))
         check_faithful(line)
         op = line.name
         if line.superseded:
             continue
-        following_carry_live = "C" in line.live_out
         if op in JUMPS:
-            translate_jump(em, line, following_carry_live)
+            translate_jump(em, line, "C" in line.live_out)
             continue
         if op in ("jmp", "br"):
             if em.inverted and "C" in line.live_out:
