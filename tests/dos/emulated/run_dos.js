@@ -41,14 +41,15 @@ function parseArguments(argv) {
       if (i + 1 >= argv.length) fail(`${argv[i]} needs a value`);
       return argv[++i];
     };
-    const millis = (text) => {
-      if (!/^[0-9]+$/.test(text)) fail(`not a number of milliseconds: ${text}`);
+    const whole = (text, what) => {
+      if (!/^[0-9]+$/.test(text)) fail(`not a number of ${what}: ${text}`);
       return Number(text);
     };
+    const millis = (text) => whole(text, "milliseconds");
     switch (argv[i]) {
       case "--cputype": options.cputype = value(); break;
-      case "--cycles": options.cycles = millis(value()); break;
-      case "--timeout": options.timeout = millis(value()); break;
+      case "--cycles": options.cycles = whole(value(), "cycles"); break;
+      case "--timeout": options.timeout = whole(value(), "seconds"); break;
       case "--screenshot": {
         const [file, at] = value().split("@");
         if (!file || at === undefined) fail("--screenshot takes FILE.png@MILLISECONDS");
