@@ -641,9 +641,18 @@ def translate_byte(em, op, src, dst):
             clear_high(em, dst)
         return
     if dst_is_half:
-        em.emit("%s %s, %s" % (x86, BYTE_HALVES[dst.word][0], src_byte))
+        low = BYTE_HALVES[dst.word][0]
+        if not (op == "mov" and src_byte == low):
+            em.emit("%s %s, %s" % (x86, low, src_byte))
         if stores:
             clear_high(em, dst)
+        return
+    if op == "mov":
+        # A byte into SI, DI or BP: zero-extended through AX.
+        if src_byte != "al":
+            em.emit("mov al, %s" % src_byte)
+        em.emit("mov ah, 0")
+        em.emit("mov %s, ax" % dst.word_form())
         return
     em.emit("mov bx, %s" % dst.word_form())
     em.emit("%s bl, %s" % (x86, src_byte))
