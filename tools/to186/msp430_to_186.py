@@ -475,6 +475,9 @@ class Emitter:
             written = {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "dl": "dx", "dh": "dx",
                        "cl": "cx", "ch": "cx"}.get(written, written)
             self.forget(re.sub(r"\+1\]$", "]", written))
+            # A copy out of a scratch register leaves the two equal.
+            if op == "mov" and operands[1] in ("ax", "bx") and TRACKABLE.match(operands[0]):
+                self.holds[operands[1]] = operands[0]
             return
         if op == "xchg":
             for o in operands:
@@ -636,7 +639,8 @@ def translate_byte(em, op, src, dst):
         em.emit(s)
     stores = op in STORES
     if dst.kind == "mem":
-        em.emit("%s %s, %s" % (x86, dst.byte_form(), src_byte))
+        if not (op == "mov" and dst.register is not None and src.register == dst.register):
+            em.emit("%s %s, %s" % (x86, dst.byte_form(), src_byte))
         if stores:
             clear_high(em, dst)
         return
