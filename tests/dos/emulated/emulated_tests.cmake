@@ -4,8 +4,15 @@
 # The console checks (and, in a host tree, the fidelity checks) run each program set on the
 # processors it is for: the 80186 programs (com186/) on an 80186 and a 286, the 386 programs
 # (com/) on a 386.
+# On by default in a host tree; a DOS tree of its own asks for nothing past its compilers unless
+# told to.
+if(DOTCLOUD_DOS)
+  set(emulated_default OFF)
+else()
+  set(emulated_default ON)
+endif()
 option(DOTCLOUD_EMULATED_TESTS "Run the DOS checks on emulated processors too (needs node, npm)"
-       ON)
+       ${emulated_default})
 if(NOT DOTCLOUD_EMULATED_TESTS)
   return()
 endif()
@@ -57,6 +64,11 @@ foreach(set_and_cpu i186:80186 i186:286 i386:386)
     add_test(NAME ${prefix}.console.${case}
       COMMAND bash ${here}/console_test.sh --machine emulated-${cpu} ${programs} ${case})
     list(APPEND emulated_tests ${prefix}.console.${case})
+  endforeach()
+  foreach(program DOTCLOUD DOTCLD87)
+    add_test(NAME ${prefix}.screen.${program}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/screen_test.sh emulated-${cpu} ${programs} ${program})
+    list(APPEND emulated_tests ${prefix}.screen.${program})
   endforeach()
   foreach(fidelity IN LISTS fidelity_cases)
     string(REPLACE "|" ";" fidelity "${fidelity}")
