@@ -217,7 +217,8 @@ def parse(text):
                 continue
         if line.startswith("."):
             parts = line.split(None, 1)
-            lines.append(Line("directive", parts[0], [parts[1]] if len(parts) > 1 else [], source=raw))
+            arguments = [parts[1]] if len(parts) > 1 else []
+            lines.append(Line("directive", parts[0], arguments, source=raw))
             continue
         parts = line.split(None, 1)
         mnemonic = parts[0].lower()
@@ -356,9 +357,11 @@ def analyse_flags(lines):
         changed = False
         for i in range(len(lines) - 1, -1, -1):
             line = lines[i]
-            out = frozenset().union(*(lines[s].live_in for s in succ[i])) if succ[i] else frozenset()
+            out = frozenset().union(*(lines[s].live_in for s in succ[i]))
             if line.kind == "insn":
-                if line.name in ("ret", "reti") or (line.name == "br" and jump_target(line) is None):
+                leaves = line.name in ("ret", "reti") or (line.name == "br" and
+                                                          jump_target(line) is None)
+                if leaves:
                     out = frozenset()
                 live_in = reads_of(line) | (out - writes_of(line))
             elif line.kind == "directive" and line.name in (".section", ".text", ".data", ".bss"):
