@@ -58,8 +58,8 @@ function(dotcloud_add_com186 target)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
       COMMAND ${DOTCLOUD_CLANGXX} ${DOTCLOUD_186_CXX_FLAGS} ${DOTCLOUD_186_WERROR}
-              ${COM_CXX_DEFINES} -I${PROJECT_SOURCE_DIR} -MD -MT ${object} -MF ${object}.d -S -o ${work}/${base}.s
-              ${source}
+              ${COM_CXX_DEFINES} -I${PROJECT_SOURCE_DIR} -MD -MT ${object} -MF ${object}.d
+              -S -o ${work}/${base}.s ${source}
       COMMAND ${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} ${work}/${base}.s ${work}/${base}.asm
       COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -o ${object} ${work}/${base}.asm
       DEPENDS ${source} ${DOTCLOUD_TO186}
@@ -70,7 +70,8 @@ function(dotcloud_add_com186 target)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${COM_NAME}.186.elf)
   set(com ${DOTCLOUD_COM186_DIR}/${COM_NAME}.COM)
   add_custom_command(OUTPUT ${elf} ${com}
-    COMMAND ${DOTCLOUD_LD} -m elf_i386 --build-id=none --no-warn-rwx-segments -T ${DOTCLOUD_COM_SCRIPT}
+    COMMAND ${DOTCLOUD_LD} -m elf_i386 --build-id=none --no-warn-rwx-segments
+            -T ${DOTCLOUD_COM_SCRIPT}
             -Map=${CMAKE_CURRENT_BINARY_DIR}/${COM_NAME}.186.map -o ${elf} ${objects}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOTCLOUD_COM186_DIR}
     COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${com}

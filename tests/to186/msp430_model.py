@@ -17,7 +17,8 @@ class Machine:
         return 1 if self.sr & bit else 0
 
     def set_flags(self, c, z, n, v):
-        self.sr = (C_BIT if c else 0) | (Z_BIT if z else 0) | (N_BIT if n else 0) | (V_BIT if v else 0)
+        self.sr = ((C_BIT if c else 0) | (Z_BIT if z else 0) | (N_BIT if n else 0) |
+                   (V_BIT if v else 0))
 
     def read(self, operand, byte):
         operand = operand.strip()

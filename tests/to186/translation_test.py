@@ -71,6 +71,8 @@ CASES = [
     ("rra.b of a memory register", {"r8": 0x12F1}, "rra.b r8\nmov #1, r9\nbic r2, r9"),
     ("add.b clears the high byte", {"r12": 0x12F0}, "add.b #88, r12\nmov r2, r11"),
     ("mov.b zero-extends", {"r8": 0xABCD, "r14": 0x1280}, "mov.b r8, r8\nmov.b r14, r5"),
+    ("mov.b into index registers", {"r12": 0x12F0, "r13": 0x3481},
+     "mov.b r12, r15\nmov.b r13, r4\nmov.b #-1, r14\nmov.b r12, r12"),
     ("sub.b from an index register", {"r4": 0x0203, "r14": 0x0101},
      "sub.b r4, r14\nmov r2, r11"),
     ("xor.b and cmp.b", {"r13": 0x55AA},

@@ -217,7 +217,8 @@ def parse(text):
                 continue
         if line.startswith("."):
             parts = line.split(None, 1)
-            lines.append(Line("directive", parts[0], [parts[1]] if len(parts) > 1 else [], source=raw))
+            arguments = [parts[1]] if len(parts) > 1 else []
+            lines.append(Line("directive", parts[0], arguments, source=raw))
             continue
         parts = line.split(None, 1)
         mnemonic = parts[0].lower()
@@ -356,9 +357,11 @@ def analyse_flags(lines):
         changed = False
         for i in range(len(lines) - 1, -1, -1):
             line = lines[i]
-            out = frozenset().union(*(lines[s].live_in for s in succ[i])) if succ[i] else frozenset()
+            out = frozenset().union(*(lines[s].live_in for s in succ[i]))
             if line.kind == "insn":
-                if line.name in ("ret", "reti") or (line.name == "br" and jump_target(line) is None):
+                leaves = line.name in ("ret", "reti") or (line.name == "br" and
+                                                          jump_target(line) is None)
+                if leaves:
                     out = frozenset()
                 live_in = reads_of(line) | (out - writes_of(line))
             elif line.kind == "directive" and line.name in (".section", ".text", ".data", ".bss"):
@@ -475,6 +478,9 @@ class Emitter:
             written = {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "dl": "dx", "dh": "dx",
                        "cl": "cx", "ch": "cx"}.get(written, written)
             self.forget(re.sub(r"\+1\]$", "]", written))
+            # A copy out of a scratch register leaves the two equal.
+            if op == "mov" and operands[1] in ("ax", "bx") and TRACKABLE.match(operands[0]):
+                self.holds[operands[1]] = operands[0]
             return
         if op == "xchg":
             for o in operands:
@@ -636,14 +642,24 @@ def translate_byte(em, op, src, dst):
         em.emit(s)
     stores = op in STORES
     if dst.kind == "mem":
-        em.emit("%s %s, %s" % (x86, dst.byte_form(), src_byte))
+        if not (op == "mov" and dst.register is not None and src.register == dst.register):
+            em.emit("%s %s, %s" % (x86, dst.byte_form(), src_byte))
         if stores:
             clear_high(em, dst)
         return
     if dst_is_half:
-        em.emit("%s %s, %s" % (x86, BYTE_HALVES[dst.word][0], src_byte))
+        low = BYTE_HALVES[dst.word][0]
+        if not (op == "mov" and src_byte == low):
+            em.emit("%s %s, %s" % (x86, low, src_byte))
         if stores:
             clear_high(em, dst)
+        return
+    if op == "mov":
+        # A byte into SI, DI or BP: zero-extended through AX.
+        if src_byte != "al":
+            em.emit("mov al, %s" % src_byte)
+        em.emit("mov ah, 0")
+        em.emit("mov %s, ax" % dst.word_form())
         return
     em.emit("mov bx, %s" % dst.word_form())
     em.emit("%s bl, %s" % (x86, src_byte))
