@@ -15,6 +15,7 @@ namespace {
 
 // The nearest extended value to 2 pi.
 constexpr Extended TwoPi = ExtendedConstant(0xC90FDAA22168C235, 2);
+// 720 and 1024, exactly.
 constexpr Extended FullTurn = ExtendedConstant(uint64_t{720} << 54, 9);
 constexpr Extended TableUnit = ExtendedConstant(uint64_t{1} << 63, 10);
 
