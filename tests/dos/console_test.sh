@@ -34,8 +34,8 @@ if [ "${1:-}" = "--machine" ] && [ $# -ge 2 ]; then
   machine=$2
   shift 2
 fi
-# 1330h for a processor older than the 80286 or the 80287 that DOSBox-X gives an emulated 80286,
-# 1332h for an 80386 and its 80387.
+# 1330h where the processor is older than the 80286 or the coprocessor is an 80287 (DOSBox-X
+# gives its emulated 80286 one), 1332h with an 80387 (DOSBox, DOSBox-X's emulated 80386).
 case "$machine" in
   emulated-8086 | emulated-80186 | emulated-286) checked_cw=1330 ;;
   *) checked_cw=1332 ;;

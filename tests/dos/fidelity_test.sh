@@ -14,7 +14,8 @@ if [ "${1:-}" = "--machine" ] && [ $# -ge 2 ]; then
   machine=$2
   shift 2
 fi
-[ $# -eq 5 ] || { echo "usage: $0 [--machine MACHINE] COMDIR HOST_PROGRAM x87|float48 CLOCK KEY_AFTER" >&2; exit 2; }
+usage="usage: $0 [--machine MACHINE] COMDIR HOST_PROGRAM x87|float48 CLOCK KEY_AFTER"
+[ $# -eq 5 ] || { echo "$usage" >&2; exit 2; }
 comdir=$1 host=$2 build=$3 clock=$4 key_after=$5
 here=$(cd "$(dirname "$0")" && pwd)
 case "$build" in

@@ -41,14 +41,15 @@ function parseArguments(argv) {
       if (i + 1 >= argv.length) fail(`${argv[i]} needs a value`);
       return argv[++i];
     };
-    const millis = (text) => {
-      if (!/^[0-9]+$/.test(text)) fail(`not a number of milliseconds: ${text}`);
+    const whole = (text, what) => {
+      if (!/^[0-9]+$/.test(text)) fail(`not a number of ${what}: ${text}`);
       return Number(text);
     };
+    const millis = (text) => whole(text, "milliseconds");
     switch (argv[i]) {
       case "--cputype": options.cputype = value(); break;
-      case "--cycles": options.cycles = millis(value()); break;
-      case "--timeout": options.timeout = millis(value()); break;
+      case "--cycles": options.cycles = whole(value(), "cycles"); break;
+      case "--timeout": options.timeout = whole(value(), "seconds"); break;
       case "--screenshot": {
         const [file, at] = value().split("@");
         if (!file || at === undefined) fail("--screenshot takes FILE.png@MILLISECONDS");
@@ -170,7 +171,7 @@ const sleep = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   // The folder npm installed the package into: DOTCLOUD_EMULATOR, or this one.
-  const home = process.env.DOTCLOUD_EMULATOR || __dirname;
+  const home = path.resolve(process.env.DOTCLOUD_EMULATOR || __dirname);
   const dist = path.join(home, "node_modules", "emulators", "dist");
   if (!fs.existsSync(path.join(dist, "emulators.js"))) {
     fail(`the emulator is not installed in ${home} (npm ci there)`);
@@ -233,12 +234,17 @@ async function main() {
   process.exit(0);
 }
 
-// The emulator's own faults surface as exceptions outside any promise of ours; its code is one
-// long line, which Node would print whole.
+// The emulator's own faults are WebAssembly traps, which surface as exceptions outside any
+// promise of ours; its code is one long line, which Node would print whole. Anything else is a
+// fault of this driver or of how it was called, which running again would not mend.
 function stopOnFault(error) {
   const text = String((error && error.stack) || error).split("\n").slice(0, 4).join("\n");
-  process.stderr.write(`run_dos.js: the emulator failed: ${text}\n`);
-  process.exit(EmulatorFailed);
+  if (error instanceof WebAssembly.RuntimeError) {
+    process.stderr.write(`run_dos.js: the emulator failed: ${text}\n`);
+    process.exit(EmulatorFailed);
+  }
+  process.stderr.write(`run_dos.js: ${text}\n`);
+  process.exit(1);
 }
 process.on("uncaughtException", stopOnFault);
 process.on("unhandledRejection", stopOnFault);
