@@ -505,42 +505,35 @@ def status_into_ax(em):
     em.emit("mov ah, 1")
 
 
+def carry_into(em, line, dst_text, want_inverse):
+    """dst = the MSP430 carry (or its inverse) as 0 or 1, from the x86 carry in either sense."""
+    dst = parse_operand(dst_text)
+    for s in dst.setup:
+        em.emit(s)
+    if line.live_out:
+        em.emit("pushf")
+    if em.inverted == want_inverse:
+        em.emit("mov %s, 0" % dst.word_form())
+        em.emit("adc %s, 0" % dst.word_form())
+    else:
+        em.emit("mov %s, 1" % dst.word_form())
+        em.emit("sbb %s, 0" % dst.word_form())
+    if line.live_out:
+        em.emit("popf")
+
+
 def translate_two(em, line):
     op = line.name
     src_text, dst_text = line.operands
     if src_text == "r2":
-        # A copy of the status register whose only use is its carry bit: the carry alone.
+        # A copy of the status register whose only use is its carry bit: the carry alone; and
+        # mov #1, x / bic r2, x: its inverse.
         if line.reads_carry or line.status_bits == frozenset("C"):
-            dst = parse_operand(dst_text)
-            for s in dst.setup:
-                em.emit(s)
-            if line.live_out:
-                em.emit("pushf")
-            if em.inverted:
-                em.emit("mov %s, 1" % dst.word_form())
-                em.emit("sbb %s, 0" % dst.word_form())
-            else:
-                em.emit("mov %s, 0" % dst.word_form())
-                em.emit("adc %s, 0" % dst.word_form())
-            if line.live_out:
-                em.emit("popf")
-            return None
+            carry_into(em, line, dst_text, want_inverse=False)
+            return
         if line.reads_borrow:
-            dst = parse_operand(dst_text)
-            for s in dst.setup:
-                em.emit(s)
-            flags_live = bool(line.live_out)
-            if flags_live:
-                em.emit("pushf")
-            if em.inverted:
-                em.emit("mov %s, 0" % dst.word_form())
-                em.emit("adc %s, 0" % dst.word_form())
-            else:
-                em.emit("mov %s, 1" % dst.word_form())
-                em.emit("sbb %s, 0" % dst.word_form())
-            if flags_live:
-                em.emit("popf")
-            return "bic1"
+            carry_into(em, line, dst_text, want_inverse=True)
+            return
         status_into_ax(em)
         src = Operand("reg", "ax")
     else:
@@ -548,7 +541,7 @@ def translate_two(em, line):
     dst = parse_operand(dst_text)
     if op in ("bit", "and", "xor") and "C" in line.live_out:
         translate_carry_of_logic(em, line, src, dst)
-        return None
+        return
     keeps_flags = op in ("mov", "bis", "bic")
     protect = keeps_flags and op != "mov" and bool(line.live_out)
     if protect:
@@ -563,7 +556,7 @@ def translate_two(em, line):
         translate_word(em, op, src, dst)
     if protect:
         em.emit("popf")
-    return None
+    return
 
 
 def translate_carry_of_logic(em, line, src, dst):
