@@ -116,7 +116,8 @@ X86_FAITHFUL = {
 INVERTS_CARRY = {"sub", "subc", "cmp"}
 
 X86_OPS = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp",
-           "and": "and", "bit": "test", "bis": "or", "xor": "xor", "mov": "mov"}
+           "and": "and", "bit": "test", "bis": "or", "xor": "xor", "mov": "mov",
+           "bic": "and"}  # with its source complemented
 STORES = {"mov", "add", "addc", "sub", "subc", "and", "bic", "bis", "xor"}
 
 
@@ -576,22 +577,25 @@ def translate_carry_of_logic(em, line, src, dst):
     em.emit("neg ax")
 
 
+def complement(em, src, text, mask, scratch):
+    """BIC's source as AND takes it: the immediate complemented, or the value complemented in
+    the scratch register."""
+    if src.kind == "imm":
+        return "~(%s) & %s" % (src.word, mask)
+    if text != scratch:
+        em.emit("mov %s, %s" % (scratch, text))
+    em.emit("not %s" % scratch)
+    return scratch
+
+
 def translate_word(em, op, src, dst):
     for s in src.setup:
         em.emit(s)
     src_text = src.word_form()
+    x86 = X86_OPS[op]
     if op == "bic":
-        if src.kind == "imm":
-            src_text = "~(%s) & 0xFFFF" % src.word
-        else:
-            if src.word != "ax":
-                em.emit("mov ax, %s" % src_text)
-            em.emit("not ax")
-            src_text = "ax"
-        x86 = "and"
-    else:
-        x86 = X86_OPS[op]
-    if src.kind == "mem" and dst.kind == "mem" or (src.kind == "mem" and dst.setup):
+        src_text = complement(em, src, src_text, "0xFFFF", "ax")
+    if src_text != "ax" and src.kind == "mem" and (dst.kind == "mem" or dst.setup):
         em.emit("mov ax, %s" % src_text)
         src_text = "ax"
     for s in dst.setup:
@@ -620,17 +624,9 @@ def translate_byte(em, op, src, dst):
     elif src.kind == "mem" and not (dst_is_half and not dst.setup):
         em.emit("mov al, %s" % src_byte)
         src_byte = "al"
+    x86 = X86_OPS[op]
     if op == "bic":
-        if src.kind == "imm":
-            src_byte = "~(%s) & 0xFF" % src.word
-        else:
-            if src_byte != "al":
-                em.emit("mov al, %s" % src_byte)
-            em.emit("not al")
-            src_byte = "al"
-        x86 = "and"
-    else:
-        x86 = X86_OPS[op]
+        src_byte = complement(em, src, src_byte, "0xFF", "al")
     for s in dst.setup:
         em.emit(s)
     stores = op in STORES
