@@ -116,7 +116,8 @@ X86_FAITHFUL = {
 INVERTS_CARRY = {"sub", "subc", "cmp"}
 
 X86_OPS = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp",
-           "and": "and", "bit": "test", "bis": "or", "xor": "xor", "mov": "mov"}
+           "and": "and", "bit": "test", "bis": "or", "xor": "xor", "mov": "mov",
+           "bic": "and"}  # with its source complemented
 STORES = {"mov", "add", "addc", "sub", "subc", "and", "bic", "bis", "xor"}
 
 
@@ -505,42 +506,35 @@ def status_into_ax(em):
     em.emit("mov ah, 1")
 
 
+def carry_into(em, line, dst_text, want_inverse):
+    """dst = the MSP430 carry (or its inverse) as 0 or 1, from the x86 carry in either sense."""
+    dst = parse_operand(dst_text)
+    for s in dst.setup:
+        em.emit(s)
+    if line.live_out:
+        em.emit("pushf")
+    if em.inverted == want_inverse:
+        em.emit("mov %s, 0" % dst.word_form())
+        em.emit("adc %s, 0" % dst.word_form())
+    else:
+        em.emit("mov %s, 1" % dst.word_form())
+        em.emit("sbb %s, 0" % dst.word_form())
+    if line.live_out:
+        em.emit("popf")
+
+
 def translate_two(em, line):
     op = line.name
     src_text, dst_text = line.operands
     if src_text == "r2":
-        # A copy of the status register whose only use is its carry bit: the carry alone.
+        # A copy of the status register whose only use is its carry bit: the carry alone; and
+        # mov #1, x / bic r2, x: its inverse.
         if line.reads_carry or line.status_bits == frozenset("C"):
-            dst = parse_operand(dst_text)
-            for s in dst.setup:
-                em.emit(s)
-            if line.live_out:
-                em.emit("pushf")
-            if em.inverted:
-                em.emit("mov %s, 1" % dst.word_form())
-                em.emit("sbb %s, 0" % dst.word_form())
-            else:
-                em.emit("mov %s, 0" % dst.word_form())
-                em.emit("adc %s, 0" % dst.word_form())
-            if line.live_out:
-                em.emit("popf")
-            return None
+            carry_into(em, line, dst_text, want_inverse=False)
+            return
         if line.reads_borrow:
-            dst = parse_operand(dst_text)
-            for s in dst.setup:
-                em.emit(s)
-            flags_live = bool(line.live_out)
-            if flags_live:
-                em.emit("pushf")
-            if em.inverted:
-                em.emit("mov %s, 0" % dst.word_form())
-                em.emit("adc %s, 0" % dst.word_form())
-            else:
-                em.emit("mov %s, 1" % dst.word_form())
-                em.emit("sbb %s, 0" % dst.word_form())
-            if flags_live:
-                em.emit("popf")
-            return "bic1"
+            carry_into(em, line, dst_text, want_inverse=True)
+            return
         status_into_ax(em)
         src = Operand("reg", "ax")
     else:
@@ -548,7 +542,7 @@ def translate_two(em, line):
     dst = parse_operand(dst_text)
     if op in ("bit", "and", "xor") and "C" in line.live_out:
         translate_carry_of_logic(em, line, src, dst)
-        return None
+        return
     keeps_flags = op in ("mov", "bis", "bic")
     protect = keeps_flags and op != "mov" and bool(line.live_out)
     if protect:
@@ -563,7 +557,7 @@ def translate_two(em, line):
         translate_word(em, op, src, dst)
     if protect:
         em.emit("popf")
-    return None
+    return
 
 
 def translate_carry_of_logic(em, line, src, dst):
@@ -583,22 +577,25 @@ def translate_carry_of_logic(em, line, src, dst):
     em.emit("neg ax")
 
 
+def complement(em, src, text, mask, scratch):
+    """BIC's source as AND takes it: the immediate complemented, or the value complemented in
+    the scratch register."""
+    if src.kind == "imm":
+        return "~(%s) & %s" % (src.word, mask)
+    if text != scratch:
+        em.emit("mov %s, %s" % (scratch, text))
+    em.emit("not %s" % scratch)
+    return scratch
+
+
 def translate_word(em, op, src, dst):
     for s in src.setup:
         em.emit(s)
     src_text = src.word_form()
+    x86 = X86_OPS[op]
     if op == "bic":
-        if src.kind == "imm":
-            src_text = "~(%s) & 0xFFFF" % src.word
-        else:
-            if src.word != "ax":
-                em.emit("mov ax, %s" % src_text)
-            em.emit("not ax")
-            src_text = "ax"
-        x86 = "and"
-    else:
-        x86 = X86_OPS[op]
-    if src.kind == "mem" and dst.kind == "mem" or (src.kind == "mem" and dst.setup):
+        src_text = complement(em, src, src_text, "0xFFFF", "ax")
+    if src_text != "ax" and src.kind == "mem" and (dst.kind == "mem" or dst.setup):
         em.emit("mov ax, %s" % src_text)
         src_text = "ax"
     for s in dst.setup:
@@ -627,17 +624,9 @@ def translate_byte(em, op, src, dst):
     elif src.kind == "mem" and not (dst_is_half and not dst.setup):
         em.emit("mov al, %s" % src_byte)
         src_byte = "al"
+    x86 = X86_OPS[op]
     if op == "bic":
-        if src.kind == "imm":
-            src_byte = "~(%s) & 0xFF" % src.word
-        else:
-            if src_byte != "al":
-                em.emit("mov al, %s" % src_byte)
-            em.emit("not al")
-            src_byte = "al"
-        x86 = "and"
-    else:
-        x86 = X86_OPS[op]
+        src_byte = complement(em, src, src_byte, "0xFF", "al")
     for s in dst.setup:
         em.emit(s)
     stores = op in STORES
