@@ -1,8 +1,10 @@
 #include "display/host/process_signals.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "display/host/presenters/terminal_modes.h"
 
@@ -20,6 +22,21 @@ constexpr int WriteSignals[] = {SIGPIPE, SIGXFSZ};
 volatile std::sig_atomic_t breaks = 0;
 volatile std::sig_atomic_t ending = 0;
 
+// Room for the longest name a folder can hold (NAME_MAX), which a longer one cannot be given.
+constexpr size_t UnfinishedNameBytes = NAME_MAX + 1;
+struct UnfinishedFile {
+  volatile std::sig_atomic_t folder = -1;
+  char name[UnfinishedNameBytes] = {};
+};
+UnfinishedFile unfinished;
+
+void RemoveUnfinishedFile() {
+  if (unfinished.folder >= 0) {
+    unlinkat(unfinished.folder, unfinished.name, 0);
+    unfinished.folder = -1;
+  }
+}
+
 void OnInterrupt(int) {
   breaks = breaks + 1;
 }
@@ -30,7 +47,8 @@ void OnEnding(int signal) {
     return;
   }
   // Asked again and the main loop has not answered: it is stuck, so end from here, with the
-  // terminal as the user had it.
+  // terminal as the user had it and no file left half written.
+  RemoveUnfinishedFile();
   GiveBackTerminal();
   _exit(128 + ending);
 }
@@ -83,6 +101,34 @@ int TakeBreakSignals() {
 
 int EndingSignal() {
   return ending;
+}
+
+void NoteUnfinishedFile(int folder, const char* name) {
+  const size_t length = std::strlen(name);
+  if (length < UnfinishedNameBytes) {
+    std::memcpy(unfinished.name, name, length + 1);
+    unfinished.folder = folder;
+  }
+}
+
+void ForgetUnfinishedFile() {
+  unfinished.folder = -1;
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : EndingSignals) {
+    sigaddset(&held, signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    sigaddset(&held, signal);
+  }
+  sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace host

@@ -5,6 +5,8 @@
 // A signal the parent set to be ignored (nohup, trap '' INT) stays ignored.
 #pragma once
 
+#include <csignal>
+
 namespace host {
 
 // Puts the handlers in place; must run before the terminal or the window is taken.
@@ -14,5 +16,24 @@ void CatchProcessSignals();
 int TakeBreakSignals();
 // The signal that asks the program to end, or 0.
 int EndingSignal();
+
+// A file being written under a name of its own before it is renamed into place: an end from
+// inside a signal handler removes it, so that no way out leaves a half-written file behind.
+// Noting it and renaming it are each done with the ending signals held off (EndingSignalsHeld),
+// so that the file is never there without being noted, nor noted after it has gone.
+void NoteUnfinishedFile(int folder, const char* name);
+void ForgetUnfinishedFile();
+
+// Holds off the signals that end the program for as long as it lives.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace host
