@@ -322,6 +322,31 @@ CASES
     done
     ;;
 
+  closed-descriptors)
+    # Standard descriptors the parent left closed are /dev/null from the start, so that no file
+    # the program opens, the capture's folder or a frame, takes one's place and gets what is
+    # meant for standard output or error.
+    for closed in '0<&-' '1>&-' '2>&-' '1>&- 2>&-' '0<&- 1>&- 2>&-'; do
+      rm -rf "$work/out"
+      eval "DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_CAPTURE='$work/out' \
+        '$bin/dotcloud87' $closed &"
+      pid=$!
+      until [ -e "$work/out/frame-000002.png" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "with $closed the program ended early"
+        sleep 0.01
+      done
+      for descriptor in 0 1 2; do
+        [ "$(readlink "/proc/$pid/fd/$descriptor")" = /dev/null ] ||
+          [[ $closed != *"$descriptor"[\<\>]* ]] ||
+          fail "with $closed, descriptor $descriptor is $(readlink "/proc/$pid/fd/$descriptor")"
+      done
+      kill -TERM "$pid"
+      rc=0
+      wait "$pid" || rc=$?
+      [ "$rc" -eq 143 ] || fail "with $closed: exit code $rc"
+    done
+    ;;
+
   two-terms-mid-capture)
     # A second SIGTERM before the first was acted on ends the run at once, from the signal
     # handler; one that comes while a frame is being written leaves no temporary behind, and
