@@ -311,6 +311,24 @@ def requests_made(events):
             if e["method"] == "Network.requestWillBeSent"]
 
 
+# What the page's policy does with a request to anywhere else: the directives it refused them by.
+OUTSIDE_REQUESTS = """new Promise(resolve => {
+  const refused = [];
+  document.addEventListener('securitypolicyviolation', e => refused.push(e.effectiveDirective));
+  const outside = 'http://192.0.2.1/';
+  fetch(outside + 'data').catch(() => {});
+  new Image().src = outside + 'picture.png';
+  const script = document.createElement('script');
+  script.src = outside + 'program.js';
+  document.head.append(script);
+  const style = document.createElement('link');
+  style.rel = 'stylesheet';
+  style.href = outside + 'style.css';
+  document.head.append(style);
+  setTimeout(() => resolve(refused.sort().join(' ')), 500);
+})"""
+
+
 def check_clean_run(browser, url, origin):
     browser.drain_events()
     browser.navigate(url)
@@ -326,6 +344,10 @@ def check_clean_run(browser, url, origin):
     strays = [r for r in requests if not r.startswith(origin) and not r.startswith("data:")]
     check(requests and not strays, f"{url}: {len(requests)} requests, all to the page's own "
           f"folder: strays {strays}")
+    # The page allows itself only: a request elsewhere, had one crept in, is refused.
+    refused = browser.evaluate(OUTSIDE_REQUESTS)
+    check(refused == "connect-src img-src script-src-elem style-src-elem",
+          f"{url}: the page's policy refuses requests elsewhere: refused by {refused!r}")
 
 
 def check_file_loads_cleanly(page):
