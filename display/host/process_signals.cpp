@@ -103,6 +103,14 @@ int EndingSignal() {
   return ending;
 }
 
+void AskToEnd(int signal) {
+  // The handlers fill in only an empty one, and run with each other held off.
+  const EndingSignalsHeld held;
+  if (ending == 0) {
+    ending = signal;
+  }
+}
+
 void NoteUnfinishedFile(int folder, const char* name) {
   const size_t length = std::strlen(name);
   if (length < UnfinishedNameBytes) {
@@ -119,6 +127,9 @@ EndingSignalsHeld::EndingSignalsHeld() {
   sigset_t held;
   sigemptyset(&held);
   for (int signal : EndingSignals) {
+    sigaddset(&held, signal);
+  }
+  for (int signal : WriteSignals) {
     sigaddset(&held, signal);
   }
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {

@@ -16,6 +16,10 @@ void CatchProcessSignals();
 int TakeBreakSignals();
 // The signal that asks the program to end, or 0.
 int EndingSignal();
+// Asks the program to end as that signal would, for what the program saw itself: a terminal
+// that can no longer be written to ends the run as its hang-up would, SIGHUP ignored or not.
+// The first ask stands, from a signal or from here.
+void AskToEnd(int signal);
 
 // A file being written under a name of its own before it is renamed into place: an end from
 // inside a signal handler removes it, so that no way out leaves a half-written file behind.

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "display/host/presenters/retrace_schedule.h"
+#include "display/host/process_signals.h"
 
 namespace host {
 namespace {
@@ -55,7 +57,9 @@ void QueuedOutput::Send() {
     if (written < 0 && errno == EAGAIN) {
       return;
     }
-    // The terminal has gone (hung up): there is nobody to show anything to.
+    // The terminal has gone (hung up): there is nobody to show anything to, so the run ends
+    // as the hang-up would have ended it, even when SIGHUP is ignored.
+    AskToEnd(SIGHUP);
     break;
   }
   Drop();
