@@ -379,15 +379,26 @@ CASES
     ;;
 
   escaped-message)
-    # A hostile value reaches standard error as one short line with no control byte in it.
+    # A hostile value reaches standard error as one short line with no control byte in it:
+    # one of our settings, or what names the window system to the window, which the window
+    # system's library may repeat in its own words.
     long=$(head -c 100000 /dev/zero | tr '\0' x)
-    for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long"; do
-      for name in DOTCLOUD_DISPLAY DOTCLOUD_TERMINAL DOTCLOUD_KEY_AFTER DOTCLOUD_CAPTURE; do
+    for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long" \
+      $'\e]2;owned\a\e[31m:9\nsecond line' "$(head -c 300 /dev/zero | tr '\0' 9)"; do
+      for name in DOTCLOUD_DISPLAY DOTCLOUD_TERMINAL DOTCLOUD_KEY_AFTER DOTCLOUD_CAPTURE \
+        DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; do
         # A capture folder that could be made would be made, so it is given a missing parent.
         prefix=
         [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
         for program in dotcloud87 dotcloud; do
-          run "$program" "$name=$prefix$value"
+          if [[ $name == DOTCLOUD_* ]]; then
+            run "$program" "$name=$prefix$value"
+          else
+            rc=0
+            env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
+              DOTCLOUD_DISPLAY=window "$name=$value" timeout 20 "$bin/$program" </dev/null \
+              >"$work/stdout" 2>"$work/stderr" || rc=$?
+          fi
           [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
           [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: $(od -c "$work/stderr" | head)"
           [ "$(wc -c <"$work/stderr")" -lt 300 ] || fail "$name: $(wc -c <"$work/stderr") bytes"
@@ -438,9 +449,10 @@ CASES
           fail "$variables DOTCLOUD_DISPLAY=$presenter: $(cat "$work/stderr")"
       done
     done <<EOF
-DISPLAY=:$number|cannot open display :$number
-WAYLAND_DISPLAY=gone-$number|cannot open the Wayland display gone-$number
-WAYLAND_DISPLAY=gone-$number XDG_RUNTIME_DIR=$runtime DISPLAY=:$number|cannot open the Wayland display gone-$number nor display :$number
+DISPLAY=:$number|cannot open display ":$number"
+WAYLAND_DISPLAY=gone-$number|cannot open the Wayland display "gone-$number"
+WAYLAND_DISPLAY=gone-$number XDG_RUNTIME_DIR=$runtime DISPLAY=:$number|cannot open the Wayland display "gone-$number" nor display ":$number"
+SDL_VIDEODRIVER=gone-$number|cannot open a window (SDL: "gone-$number not available")
 EOF
     rmdir "$runtime"
     ;;

@@ -22,6 +22,7 @@
 #include "display/host/presenters/window_icon.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/program_exit.h"
+#include "display/host/quoted_value.h"
 #include "display/host/screenshot.h"
 
 namespace host {
@@ -87,13 +88,18 @@ class QuietStandardError {
   int saved_;
 };
 
+// SDL's words may repeat what the environment gave it, SDL_VIDEODRIVER's value among them.
+std::string SdlFailure() {
+  return "cannot open a window (SDL: " + QuoteValue(SDL_GetError()) + ")";
+}
+
 // Starts SDL's video on the window system the environment names: Wayland's own driver where
 // there is a Wayland display, else X11 (XWayland on a Wayland desktop). Without a window system
 // SDL would fall back to drivers that draw nowhere; only a driver asked for by name may do that.
 bool StartVideo(std::string& whyNot) {
   if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+      whyNot = SdlFailure();
       return false;
     }
     return true;
@@ -120,8 +126,7 @@ bool StartVideo(std::string& whyNot) {
       }
     }
     unreachable += (unreachable.empty() ? "cannot open " : " nor ") + std::string(system.what) +
-                   (*name != '\0' ? name : "\"\"") +
-                   (wayland == "no seat" ? " (it has no seat)" : "");
+                   QuoteValue(name) + (wayland == "no seat" ? " (it has no seat)" : "");
   }
   whyNot = unreachable.empty() ? "cannot open a window (DISPLAY and WAYLAND_DISPLAY are unset)"
                                : unreachable;
@@ -170,7 +175,7 @@ class WindowPresenter final : public Presenter {
     window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.width, place.height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr || !ChooseWayToDraw()) {
-      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+      whyNot = SdlFailure();
       Shut();
       return false;
     }
@@ -361,7 +366,7 @@ class WindowPresenter final : public Presenter {
   void TakeScreenshot(const Machine& machine) {
     std::string path, error;
     SayOnStandardError(WriteScreenshot(machine, title_, path, error)
-                           ? "screenshot written to " + path
+                           ? "screenshot written to " + QuoteValue(path, QuotedPathCharacters)
                            : "no screenshot: " + error);
   }
 
