@@ -124,22 +124,34 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
                   const std::vector<uint8_t>& bytes, bool& exists, std::string& error) {
   const std::string path = folder + "/" + name;
   exists = false;
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int file = -1;
+  int failure = 0;
+  {
+    // Until it is whole, the file is noted for an end from a signal handler to remove.
+    const EndingSignalsHeld held;
+    file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    failure = errno;
+    if (file >= 0) {
+      NoteUnfinishedFile(AT_FDCWD, path.c_str());
+    }
+  }
   if (file < 0) {
-    exists = errno == EEXIST;
-    error = "cannot write " + QuoteValue(path) + ": " + std::strerror(errno);
+    exists = failure == EEXIST;
+    error = "cannot write " + QuoteValue(path) + ": " + std::strerror(failure);
     return false;
   }
   bool ok = WriteAll(file, bytes);
-  int failure = ok ? 0 : errno;
+  failure = ok ? 0 : errno;
   if (close(file) != 0 && ok) {
     ok = false;
     failure = errno;
   }
+  const EndingSignalsHeld held;
   if (!ok) {
     unlink(path.c_str());
     error = "cannot write " + QuoteValue(path) + ": " + std::strerror(failure);
   }
+  ForgetUnfinishedFile();
   return ok;
 }
 

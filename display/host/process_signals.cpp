@@ -1,5 +1,6 @@
 #include "display/host/process_signals.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -22,18 +23,19 @@ constexpr int WriteSignals[] = {SIGPIPE, SIGXFSZ};
 volatile std::sig_atomic_t breaks = 0;
 volatile std::sig_atomic_t ending = 0;
 
-// Room for the longest name a folder can hold (NAME_MAX), which a longer one cannot be given.
-constexpr size_t UnfinishedNameBytes = NAME_MAX + 1;
+// Room for the longest path there can be, which a file being written cannot exceed.
+constexpr size_t UnfinishedNameBytes = PATH_MAX;
 struct UnfinishedFile {
-  volatile std::sig_atomic_t folder = -1;
+  volatile std::sig_atomic_t noted = 0;
+  int folder = AT_FDCWD;
   char name[UnfinishedNameBytes] = {};
 };
 UnfinishedFile unfinished;
 
 void RemoveUnfinishedFile() {
-  if (unfinished.folder >= 0) {
+  if (unfinished.noted != 0) {
     unlinkat(unfinished.folder, unfinished.name, 0);
-    unfinished.folder = -1;
+    unfinished.noted = 0;
   }
 }
 
@@ -116,11 +118,12 @@ void NoteUnfinishedFile(int folder, const char* name) {
   if (length < UnfinishedNameBytes) {
     std::memcpy(unfinished.name, name, length + 1);
     unfinished.folder = folder;
+    unfinished.noted = 1;
   }
 }
 
 void ForgetUnfinishedFile() {
-  unfinished.folder = -1;
+  unfinished.noted = 0;
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

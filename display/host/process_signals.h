@@ -25,6 +25,7 @@ void AskToEnd(int signal);
 // inside a signal handler removes it, so that no way out leaves a half-written file behind.
 // Noting it and renaming it are each done with the ending signals held off (EndingSignalsHeld),
 // so that the file is never there without being noted, nor noted after it has gone.
+// The name is looked up in the folder open as that descriptor, or AT_FDCWD for a path.
 void NoteUnfinishedFile(int folder, const char* name);
 void ForgetUnfinishedFile();
 
