@@ -32,13 +32,6 @@ struct UnfinishedFile {
 };
 UnfinishedFile unfinished;
 
-void RemoveUnfinishedFile() {
-  if (unfinished.noted != 0) {
-    unlinkat(unfinished.folder, unfinished.name, 0);
-    unfinished.noted = 0;
-  }
-}
-
 void OnInterrupt(int) {
   breaks = breaks + 1;
 }
@@ -110,6 +103,13 @@ void AskToEnd(int signal) {
   const EndingSignalsHeld held;
   if (ending == 0) {
     ending = signal;
+  }
+}
+
+void RemoveUnfinishedFile() {
+  if (unfinished.noted != 0) {
+    unlinkat(unfinished.folder, unfinished.name, 0);
+    unfinished.noted = 0;
   }
 }
 

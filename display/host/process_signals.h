@@ -28,6 +28,8 @@ void AskToEnd(int signal);
 // The name is looked up in the folder open as that descriptor, or AT_FDCWD for a path.
 void NoteUnfinishedFile(int folder, const char* name);
 void ForgetUnfinishedFile();
+// Removes the file noted, if any, for an end from inside a signal handler. Async-signal-safe.
+void RemoveUnfinishedFile();
 
 // Holds off the signals that end the program for as long as it lives.
 class EndingSignalsHeld {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "display/host/presenters/terminal_modes.h"
+#include "display/host/process_signals.h"
 
 namespace host {
 namespace {
@@ -16,6 +17,7 @@ volatile std::sig_atomic_t continued = 0;
 // giving back short; they wait until it is done.
 void OnCrash(int signal) {
   const int saved = errno;
+  RemoveUnfinishedFile();
   GiveBackTerminal();
   errno = saved;
   // The handler was reset on entry: the signal raised again waits for the return, and then
