@@ -4,10 +4,9 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
-
-#include "display/host/presenters/terminal_modes.h"
 
 namespace host {
 namespace {
@@ -22,6 +21,9 @@ constexpr int WriteSignals[] = {SIGPIPE, SIGXFSZ};
 
 volatile std::sig_atomic_t breaks = 0;
 volatile std::sig_atomic_t ending = 0;
+// Lock-free, so a handler may read it.
+std::atomic<void (*)()> emergencyGiveBack{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
 // Room for the longest path there can be, which a file being written cannot exceed.
 constexpr size_t UnfinishedNameBytes = PATH_MAX;
@@ -44,7 +46,9 @@ void OnEnding(int signal) {
   // Asked again and the main loop has not answered: it is stuck, so end from here, with the
   // terminal as the user had it and no file left half written.
   RemoveUnfinishedFile();
-  GiveBackTerminal();
+  if (void (*giveBack)() = emergencyGiveBack.load(); giveBack != nullptr) {
+    giveBack();
+  }
   _exit(128 + ending);
 }
 
@@ -69,6 +73,10 @@ void Catch(int signal, void (*handler)(int)) {
 }
 
 }  // namespace
+
+void GiveBackAtOnce(void (*giveBack)()) {
+  emergencyGiveBack.store(giveBack);
+}
 
 void CatchProcessSignals() {
   breaks = 0;

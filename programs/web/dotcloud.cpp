@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "demo/driver.h"
-#include "display/web/page_controls.h"
+#include "display/standin/test_controls.h"
 #include "display/web/web_display.h"
 
 int main() {
@@ -15,7 +15,7 @@ int main() {
     web::RefusePageParameters("dotcloud: " + error);
   }
   web::OpenPageDisplay(!settings.unpaced);
-  web::ArmPageControls(settings);
+  standin::ArmTestControls({settings.clock, settings.keyAfter, settings.breakAfter});
   RunDotCloud();
   web::EndPageProgram(0);
 }

@@ -7,8 +7,8 @@
 #include <csignal>
 #include <ctime>
 
-#include "display/host/presenters/retrace_schedule.h"
 #include "display/host/process_signals.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr int64_t GiveBackNanos = 2'000'000'000;
 
 int64_t Now() {
-  return MonotonicNanos();  // clock_gettime, which signal handlers may call
+  return standin::MonotonicNanos();  // clock_gettime, which signal handlers may call
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace host {
+namespace standin {
 namespace {
 
 TEST(QuotedValueTest, EscapesWhatATerminalWouldActOn) {
@@ -71,4 +71,4 @@ TEST(QuotedValueTest, APathIsShownWholeHoweverOddItsBytes) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace standin

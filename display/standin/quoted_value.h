@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace standin {
 
 // How many characters of a value, escapes included, a message shows; the rest is counted, not
 // shown.
@@ -21,4 +21,4 @@ constexpr size_t QuotedPathCharacters = 4 * PATH_MAX;
 // cut with "..." and its length in bytes follows the closing quote.
 std::string QuoteValue(std::string_view value, size_t characters = QuotedCharacters);
 
-}  // namespace host
+}  // namespace standin
