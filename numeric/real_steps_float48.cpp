@@ -10,8 +10,12 @@
 // bound on the error. Where the estimate lies far enough from a half for the general operations'
 // own roundings not to matter, it decides the integer; otherwise, and for operands outside the
 // estimate's range, the exact path runs.
+#include "numeric/fixed_point_sine.h"
+#include "numeric/integer_quotient.h"
 #include "numeric/real_steps.h"
 
+using fixed_point_sine::FixedCosine;
+using fixed_point_sine::FixedSine;
 using float48_internal::Bias;
 using float48_internal::ExponentOf;
 using float48_internal::IsNegative;
@@ -19,6 +23,8 @@ using float48_internal::PackPieces;
 using float48_internal::SignificandLow;
 using float48_internal::SignificandTop;
 using float48_internal::SignificandTop32;
+using integer_quotient::BitLength;
+using integer_quotient::Magnitude;
 
 namespace {
 
@@ -26,14 +32,6 @@ const int16_t FullTurn = 720;
 
 int16_t Scaled(Float48 value) {
   return static_cast<int16_t>(Float48Round(Float48Multiply(value, Float48Of1024)));
-}
-
-uint16_t Magnitude(int16_t value) {
-  return static_cast<uint16_t>(value < 0 ? 0 - static_cast<uint16_t>(value) : value);
-}
-
-int BitLength(uint32_t value) {
-  return 32 - __builtin_clz(value);
 }
 
 // floor((high * 2^32 + low) / divisor) and the remainder, for a quotient below 2^32: one
@@ -69,7 +67,7 @@ uint64_t RoundTo40Bits(uint64_t m) {
   return rounded & ~uint64_t{2 * half - 1};
 }
 
-// Both operands normalised to 16 bits, so the quotient of the significands lies in (1/2, 2)
+// Both operands normalised to 16 bits, so the quotient of the significands lies in [1, 2)
 // and two 64 / 32-bit divisions give 41 bits of it; the 41st decides the rounding alone, as a
 // half or more rounds the magnitude up.
 Float48 Quotient(int16_t scale, int16_t depth) {
@@ -77,21 +75,14 @@ Float48 Quotient(int16_t scale, int16_t depth) {
   if (a == 0) {
     return Float48{};
   }
-  const uint16_t b = Magnitude(depth);
-  const int shiftA = 16 - BitLength(a);
-  const int shiftB = 16 - BitLength(b);
-  const uint32_t na = uint32_t{a} << shiftA;
-  const uint32_t nb = uint32_t{b} << shiftB;
-  // The quotient's binary exponent: floor(log2(a / b)).
-  const int below = na < nb ? 1 : 0;
-  const int exponent = shiftB - shiftA - below;
-  // t = floor(na * 2^(40 + below) / nb), in [2^40, 2^41).
+  const integer_quotient::Operands q = integer_quotient::NormaliseOperands(a, Magnitude(depth));
+  // t = floor(dividend * 2^40 / divisor), in [2^40, 2^41).
   uint32_t remainder;
-  const uint32_t high = Divide64By32(0, na << (8 + below), nb, remainder);
-  const uint32_t low = Divide64By32(remainder, 0, nb, remainder);
+  const uint32_t high = Divide64By32(0, q.dividend << 8, q.divisor, remainder);
+  const uint32_t low = Divide64By32(remainder, 0, q.divisor, remainder);
   const uint64_t t = (uint64_t{high} << 32) | low;
   uint64_t significand = (t + 1) >> 1;
-  int biased = exponent + Bias;
+  int biased = q.exponent + Bias;
   if ((significand >> 40) != 0) {
     significand >>= 1;
     ++biased;
@@ -141,19 +132,6 @@ Float48 Angle(int16_t k) {
   return Float48Multiply(Quotient(k, FullTurn), Float48TwoPi);
 }
 
-// 2^32 / n!, rounded: the Taylor coefficients in 0.32 fixed point.
-constexpr uint32_t InverseFactorial(int n) {
-  uint64_t f = 1;
-  for (int i = 2; i <= n; ++i) {
-    f *= static_cast<uint64_t>(i);
-  }
-  return static_cast<uint32_t>(((uint64_t{1} << 32) + f / 2) / f);
-}
-
-uint32_t MultiplyHigh(uint32_t a, uint32_t b) {
-  return static_cast<uint32_t>((uint64_t{a} * b) >> 32);
-}
-
 // The estimated table entries: the angle a in [2^-9, 8) as floor(a * 2^29), reduced by the
 // nearest multiple of pi/2 (rounded to 2^-29, so the reduced angle is off by under 3.4 * 2^-29
 // for a < 8), then sine or cosine of it by Taylor series in 0.32 fixed point (terms and roundings
@@ -185,25 +163,13 @@ bool EstimateEntry(Float48 angle, unsigned offset, int16_t& entry) {
   quadrant += offset;
   const uint32_t u = static_cast<uint32_t>(reduced < 0 ? -reduced : reduced)
                      << (32 - AngleFractionBits);
-  const uint32_t z = MultiplyHigh(u, u);
-  uint64_t value;  // |sin r| or cos r, 0.32
   bool negative = (quadrant & 2) != 0;
+  uint64_t value;  // |sin r| or cos r, 0.32
   if ((quadrant & 1) == 0) {
-    uint32_t q = InverseFactorial(11);
-    q = InverseFactorial(9) - MultiplyHigh(z, q);
-    q = InverseFactorial(7) - MultiplyHigh(z, q);
-    q = InverseFactorial(5) - MultiplyHigh(z, q);
-    q = InverseFactorial(3) - MultiplyHigh(z, q);
-    value = u - MultiplyHigh(MultiplyHigh(u, z), q);
+    value = FixedSine(u);
     negative = negative != (reduced < 0);
   } else {
-    uint32_t q = InverseFactorial(12);
-    q = InverseFactorial(10) - MultiplyHigh(z, q);
-    q = InverseFactorial(8) - MultiplyHigh(z, q);
-    q = InverseFactorial(6) - MultiplyHigh(z, q);
-    q = InverseFactorial(4) - MultiplyHigh(z, q);
-    q = InverseFactorial(2) - MultiplyHigh(z, q);
-    value = (uint64_t{1} << 32) - MultiplyHigh(z, q);
+    value = FixedCosine(u);
   }
   // value * 1024 / 2^32: the entry's fraction in the low 22 bits.
   const int fractionBits = 32 - TableUnitBits;
