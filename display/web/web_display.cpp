@@ -9,6 +9,7 @@
 #include "display/host/presenters/retrace_schedule.h"
 #include "display/keystrokes.h"
 #include "display/web/page_bridge.h"
+#include "numeric/coprocessor.h"
 
 namespace web {
 namespace {
@@ -113,8 +114,18 @@ uint64_t PageRetraceCount() {
   return display.retraces;
 }
 
-void EndPageProgram(int exitCode) {
-  ReportPageEnd(exitCode);
+void EndPageProgram(PageEnding ending) {
+  switch (ending) {
+    case PageEnding::Key:
+      ReportPageEnd(0, "key");
+      break;
+    case PageEnding::CtrlBreak:
+      ReportPageEnd(255, "ctrl-break");
+      break;
+    case PageEnding::NoCoprocessor:
+      ReportPageEnd(CoprocessorRequiredExitCode, "no-coprocessor");
+      break;
+  }
   SuspendForever();
 }
 
@@ -181,7 +192,7 @@ void FinishConsole() {
     display.machine.keys.Take();
   }
   web::WritePageConsole("^C\r\n");
-  web::EndPageProgram(255);
+  web::EndPageProgram(web::PageEnding::CtrlBreak);
 }
 
 TimeOfDay ReadTimeOfDay() {

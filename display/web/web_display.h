@@ -21,9 +21,12 @@ void OpenPageDisplay(bool paced);
 host::Machine& PageMachine();
 uint64_t PageRetraceCount();
 
-// Tells the page the program has ended with this exit code and suspends it for good: in a page
-// there is no process to end, and nothing of the program may run after its end.
-[[noreturn]] void EndPageProgram(int exitCode);
+// How a run ended, which decides its exit code and the page's last line.
+enum class PageEnding { Key, CtrlBreak, NoCoprocessor };
+
+// Tells the page the program has ended and suspends it for good: in a page there is no process
+// to end, and nothing of the program may run after its end.
+[[noreturn]] void EndPageProgram(PageEnding ending);
 
 // A malformed parameter: the page shows the line and nothing runs.
 [[noreturn]] void RefusePageParameters(const std::string& line);
