@@ -25,7 +25,6 @@ using float48_internal::SignificandLow;
 using float48_internal::SignificandTop;
 using float48_internal::SignificandTop32;
 using integer_quotient::BitLength;
-using integer_quotient::Magnitude;
 
 namespace {
 
@@ -72,11 +71,11 @@ uint64_t RoundTo40Bits(uint64_t m) {
 // and two 64 / 32-bit divisions give 41 bits of it; the 41st decides the rounding alone, as a
 // half or more rounds the magnitude up.
 Float48 Quotient(int16_t scale, int16_t depth) {
-  const uint16_t a = Magnitude(scale);
+  const uint16_t a = Magnitude16(scale);
   if (a == 0) {
     return Float48{};
   }
-  const integer_quotient::Operands q = integer_quotient::NormaliseOperands(a, Magnitude(depth));
+  const integer_quotient::Operands q = integer_quotient::NormaliseOperands(a, Magnitude16(depth));
   // t = floor(dividend * 2^40 / divisor), in [2^40, 2^41).
   uint32_t remainder;
   const uint32_t high = Divide64By32(0, q.dividend << 8, q.divisor, remainder);
@@ -108,7 +107,7 @@ Float48 Quotient(int16_t scale, int16_t depth) {
 [[gnu::noinline, gnu::cold]] int16_t ExactScreenPosition(Float48 factor, int16_t coordinate,
                                                          int16_t centre) {
   const int biased = ExponentOf(factor);
-  const uint16_t c = Magnitude(coordinate);
+  const uint16_t c = Magnitude16(coordinate);
   if (biased == 0 || c == 0) {
     return centre;
   }

@@ -5,14 +5,12 @@
 
 #include <stdint.h>
 
+#include "numeric/integer_width.h"
+
 namespace integer_quotient {
 
-inline uint16_t Magnitude(int16_t value) {
-  return static_cast<uint16_t>(value < 0 ? 0 - static_cast<uint16_t>(value) : value);
-}
-
 inline int BitLength(uint32_t value) {
-  return 32 - __builtin_clz(value);
+  return 32 - LeadingZeros32(value);
 }
 
 // |scale| / |depth| = dividend / divisor * 2^exponent, dividend / divisor in [1, 2), both

@@ -13,7 +13,6 @@ using float48_internal::IsNegative;
 using float48_internal::PackPieces;
 using float48_internal::SignificandLow;
 using float48_internal::SignificandTop;
-using integer_quotient::Magnitude;
 
 namespace {
 
@@ -124,11 +123,11 @@ int16_t ScaledCosine(int16_t k) {
 }
 
 Float48 PerspectiveFactor(int16_t scale, int16_t depth) {
-  const uint16_t a = Magnitude(scale);
+  const uint16_t a = Magnitude16(scale);
   if (a == 0) {
     return Float48{};
   }
-  const integer_quotient::Operands q = integer_quotient::NormaliseOperands(a, Magnitude(depth));
+  const integer_quotient::Operands q = integer_quotient::NormaliseOperands(a, Magnitude16(depth));
   bool carried = false;
   const uint64_t extended = ExtendedQuotient(q.dividend, q.divisor, carried);
   int biased = q.exponent + Bias + (carried ? 1 : 0);
@@ -147,7 +146,7 @@ Float48 PerspectiveFactor(int16_t scale, int16_t depth) {
 // coprocessor does, ties to even both times (two roundings, which can differ from one).
 int16_t ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
   const int exponent = ExponentOf(factor);
-  const uint16_t c = Magnitude(coordinate);
+  const uint16_t c = Magnitude16(coordinate);
   if (exponent == 0 || c == 0) {
     return centre;
   }
