@@ -6,8 +6,8 @@
 
 namespace fixed_point_sine {
 
-// 2^32 / n!, rounded: the Taylor coefficients in 0.32 fixed point.
-constexpr uint32_t InverseFactorial(int n) {
+// 2^32 / n!, rounded: the Taylor coefficients in 0.32 fixed point, worked out by the compiler.
+consteval uint32_t InverseFactorial(int n) {
   uint64_t f = 1;
   for (int i = 2; i <= n; ++i) {
     f *= static_cast<uint64_t>(i);

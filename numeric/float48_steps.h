@@ -1,6 +1,7 @@
 // The Float48 build's real-valued steps under names of their own, so that a program can hold
-// them beside the coprocessor model's (numeric/x87_model.h); real_steps_float48.cpp makes them
-// the demo's steps (numeric/real_steps.h), whose contracts they keep.
+// them beside the coprocessor model's (numeric/x87_model.h): the same definitions
+// (float48_steps_body.h) as the demo's steps of the Float48 build, whose contracts
+// (numeric/real_steps.h) they keep.
 #pragma once
 
 #include <stdint.h>
