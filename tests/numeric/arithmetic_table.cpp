@@ -11,12 +11,10 @@
 #include "demo/projection.h"
 #include "demo/tunables.h"
 #include "numeric/real_steps.h"
+#include "tests/numeric/cloud_reach.h"
 
 namespace {
 
-// Dots within -100 to 99 on each axis, turned by the table's factors, stay within this of the
-// origin on every axis.
-const int16_t TurnedReach = 174;
 const int16_t TableEntries = 721;
 
 void AppendInt16(std::vector<uint8_t>& out, int16_t value) {

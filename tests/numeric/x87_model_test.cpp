@@ -12,6 +12,7 @@
 #include "demo/projection.h"
 #include "demo/tunables.h"
 #include "numeric/real_steps.h"
+#include "tests/numeric/cloud_reach.h"
 #include "tests/numeric/steps_check.h"
 
 namespace {
@@ -22,10 +23,6 @@ class X87Model : public ::testing::Test {
  protected:
   void SetUp() override { __asm__ volatile("fninit"); }
 };
-
-// The turned coordinates and depths the cloud can reach: dots within -100 to 99 on each axis,
-// turned by the table's factors, stay within this of the origin.
-const int TurnedReach = 174;
 
 Float48 FactorOf(bool negative, int exponent, uint64_t significand) {
   return float48_internal::PackConstant(negative, exponent, significand);
