@@ -19,8 +19,8 @@ namespace {
 const int16_t FullTurn = 720;
 const int16_t QuarterTurn = 180;
 const int16_t EighthTurn = 90;
-// pi / 360, the angle of one step of the table, times 2^32, rounded: the angle of at most an
-// eighth of a turn is off by under 45 * 2^-32.
+// pi / 360, the angle of one step of the table, times 2^32, rounded (0.29 units short): the
+// angle of at most an eighth of a turn is off by under 27 * 2^-32.
 const uint32_t StepAngle = 37480660;
 const int TableUnitBits = 10;  // 1024
 
@@ -45,8 +45,9 @@ uint64_t CosineOfStep(int16_t m) {
 }
 
 // The table's angle is a whole number of steps, so it is reduced to a quarter turn exactly. The
-// estimate is within 2^-28 of the true sine; no entry's scaled value lies within 0.0016 of a
-// half, so its rounding is the coprocessor's, whose own error is far smaller still.
+// estimate is within 2^-26 of the true sine (the angle's error and the series' together), 2^-16
+// once scaled; no entry's scaled value lies within 0.0016 of a half, so its rounding is the
+// coprocessor's, whose own error is far smaller still.
 int16_t ScaledSineOfSteps(int16_t k) {
   auto turn = static_cast<int16_t>(k % FullTurn);
   if (turn < 0) {
@@ -61,7 +62,7 @@ int16_t ScaledSineOfSteps(int16_t k) {
   return (quadrant & 2) == 0 ? magnitude : static_cast<int16_t>(-magnitude);
 }
 
-// The quotient of the magnitudes, a and b below 2^16 with a / b in [1, 2), as a 64-bit
+// The quotient a / b, in [1, 2) with b below 2^16, as a 64-bit
 // significand rounded to nearest, ties to even: long division by 16 bits at a time gives 65
 // bits of the quotient and the remainder, which the last bit and the remainder round.
 uint64_t ExtendedQuotient(uint32_t a, uint32_t b, bool& carried) {
