@@ -62,9 +62,9 @@ int16_t ScaledSineOfSteps(int16_t k) {
   return (quadrant & 2) == 0 ? magnitude : static_cast<int16_t>(-magnitude);
 }
 
-// The quotient a / b, in [1, 2) with b below 2^16, as a 64-bit
-// significand rounded to nearest, ties to even: long division by 16 bits at a time gives 65
-// bits of the quotient and the remainder, which the last bit and the remainder round.
+// The quotient a / b, in [1, 2) with b below 2^16, as a 64-bit significand rounded to nearest,
+// ties to even: long division by 16 bits at a time gives 65 bits of the quotient and the
+// remainder, which the last bit and the remainder round.
 uint64_t ExtendedQuotient(uint32_t a, uint32_t b, bool& carried) {
   uint32_t remainder = a - b;  // the leading one taken away
   uint64_t fraction = 0;       // floor((a / b - 1) * 2^64)
