@@ -137,7 +137,7 @@ Float48 Quotient(int16_t scale, int16_t depth) {
 }
 
 // The angle k / 720 of a full turn, in radians: k is divided by 720 before the turn is applied.
-FLOAT48_HOT Float48 Angle(int16_t k) {
+Float48 Angle(int16_t k) {
   return Float48Multiply(Quotient(k, FullTurn), Float48TwoPi);
 }
 
