@@ -3,8 +3,8 @@
 #include <string>
 
 #include "demo/driver.h"
+#include "display/standin/test_controls.h"
 #include "display/web/page_bridge.h"
-#include "display/web/page_controls.h"
 #include "display/web/web_display.h"
 #include "numeric/coprocessor.h"
 #include "numeric/real_steps_choice.h"
@@ -16,7 +16,7 @@ namespace {
 void CheckPageCoprocessor(const web::PageSettings& settings) {
   if (!web::CoprocessorCounts(settings)) {
     web::WritePageConsole((std::string(CoprocessorRequiredNotice) + "\r\n").c_str());
-    web::EndPageProgram(web::PageEnding::NoCoprocessor);
+    web::EndPageProgram(CoprocessorRequiredExitCode, web::PageEnding::NoCoprocessor);
   }
   ChooseRealSteps(RealSteps::Coprocessor);
 }
@@ -33,7 +33,7 @@ int main() {
     CheckPageCoprocessor(settings);
   }
   web::OpenPageDisplay(!settings.unpaced);
-  web::ArmPageControls(settings);
+  standin::ArmTestControls({settings.clock, settings.keyAfter, settings.breakAfter});
   RunDotCloud();
-  web::EndPageProgram(web::PageEnding::Key);
+  web::EndPageProgram(0, web::PageEnding::Key);
 }
