@@ -242,16 +242,23 @@ inline void MultiplyWide(int32_t a, int32_t b, int32_t& high, uint32_t& low) {
 #endif
 }
 
-FLOAT48_HOT int16_t Float48ScaledSine(int16_t k) {
+// One table entry, sine (offset 0) or cosine (1), in one function for both: the angle stays in
+// registers, where a call that returned it would pass it through the stack.
+int16_t ScaledEntry(int16_t k, unsigned offset) {
   const Float48 angle = Angle(k);
   int16_t entry;
-  return EstimateEntry(angle, 0, entry) ? entry : Scaled(Float48Sin(angle));
+  if (EstimateEntry(angle, offset, entry)) {
+    return entry;
+  }
+  return Scaled(offset == 0 ? Float48Sin(angle) : Float48Cos(angle));
+}
+
+FLOAT48_HOT int16_t Float48ScaledSine(int16_t k) {
+  return ScaledEntry(k, 0);
 }
 
 FLOAT48_HOT int16_t Float48ScaledCosine(int16_t k) {
-  const Float48 angle = Angle(k);
-  int16_t entry;
-  return EstimateEntry(angle, 1, entry) ? entry : Scaled(Float48Cos(angle));
+  return ScaledEntry(k, 1);
 }
 
 FLOAT48_HOT Float48 Float48PerspectiveFactor(int16_t scale, int16_t depth) {
