@@ -1,6 +1,7 @@
 // Both programs in a web page: dotcloud, or dotcloud87 with the coprocessor's steps done in
 // integers (numeric/x87_model.h), as the build parameter says.
 #include <string>
+#include <vector>
 
 #include "demo/driver.h"
 #include "display/standin/test_controls.h"
@@ -24,9 +25,11 @@ void CheckPageCoprocessor(const web::PageSettings& settings) {
 }  // namespace
 
 int main() {
+  std::vector<web::PageParameter> parameters;
   web::PageSettings settings;
   std::string error;
-  if (!web::ReadPageSettings(web::ReadPageParameters(), settings, error)) {
+  if (!web::ReadPageParameters(parameters, error) ||
+      !web::ReadPageSettings(parameters, settings, error)) {
     web::RefusePageParameters("dotcloud: " + error);
   }
   if (settings.build == web::PageBuild::Coprocessor) {
