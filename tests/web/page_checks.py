@@ -326,10 +326,10 @@ REFUSALS = [
     ({"key-after": "5\0junk"},
      'dotcloud: key-after must be a number of retraces, 0 or more, not "5\\x00junk"'),
     ({"key-after\0evil": "5"},
-     'dotcloud: unknown parameter "key-after\\x00evil": the page takes clock, build, key-after, '
-     'break-after and unpaced'),
+     'dotcloud: unknown parameter "key-after\\x00evil": the page takes clock, build, 87, '
+     'key-after, break-after and unpaced'),
     ({"build": "dotcloud\0x", "key-after": "3"},
-     'dotcloud: build must be dotcloud, not "dotcloud\\x00x"'),
+     'dotcloud: build must be dotcloud or dotcloud87, not "dotcloud\\x00x"'),
     ({"unpaced": "1\0x", "key-after": "3"}, 'dotcloud: unpaced must be 0 or 1, not "1\\x00x"'),
     # However long, with its true length; past what the page reads, refused unread.
     ({"key-after": "9" * 300},
