@@ -8,6 +8,7 @@
 
 #include "display/host/capture.h"
 #include "display/host/capture_target.h"
+#include "display/host/process_signals.h"
 #include "display/standin/quoted_value.h"
 
 namespace host {
@@ -122,9 +123,12 @@ std::string AnimatedPngCapture::Where() const {
 
 void AnimatedPngCapture::Abandon() {
   if (file_ >= 0) {
+    // Removed and forgotten as one step, as the frame captures' temporaries are.
+    const EndingSignalsHeld held;
     close(file_);
     file_ = -1;
     unlinkat(folder_, temporary_.c_str(), 0);
+    ForgetUnfinishedFile();
   }
   if (folder_ >= 0) {
     close(folder_);
@@ -144,10 +148,13 @@ bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& err
     error = "cannot open the folder of " + Where() + ": " + std::strerror(errno);
     return false;
   }
-  file_ = CreateTemporary(folder_, name_, temporary_);
+  int failure = 0;
+  // Noted as unfinished for the whole run, so that an end at once from a signal handler
+  // removes it.
+  file_ = CreateTemporary(folder_, name_, temporary_, failure);
   if (file_ < 0) {
-    error = errno == EEXIST ? "cannot write " + Where() + ": every temporary name for it is taken"
-                            : "cannot write " + Where() + ": " + std::strerror(errno);
+    error = failure == EEXIST ? "cannot write " + Where() + ": every temporary name for it is taken"
+                              : "cannot write " + Where() + ": " + std::strerror(failure);
     return false;
   }
   if (deflateInit(&deflater_, ZlibLevel) != Z_OK) {
@@ -275,23 +282,27 @@ bool AnimatedPngCapture::Finish(std::string& error) {
     Abandon();
     return false;
   }
-  const int file = file_;
-  file_ = -1;
-  if (close(file) != 0) {
+  if (close(file_) != 0) {
     error = "cannot write " + Where() + ": " + std::strerror(errno);
+    file_ = -1;
+    const EndingSignalsHeld held;
     unlinkat(folder_, temporary_.c_str(), 0);
+    ForgetUnfinishedFile();
     Abandon();
     return false;
   }
-  // rename replaces whatever has the name, a link too, and never writes through it.
-  if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+  file_ = -1;
+  // Renamed or removed, then forgotten, as one step. rename replaces whatever has the name, a
+  // link too, and never writes through it.
+  const EndingSignalsHeld held;
+  const bool renamed = renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0;
+  if (!renamed) {
     error = "cannot rename " + temporary_ + " to " + Where() + ": " + std::strerror(errno);
     unlinkat(folder_, temporary_.c_str(), 0);
-    Abandon();
-    return false;
   }
+  ForgetUnfinishedFile();
   Abandon();
-  return true;
+  return renamed;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/host/capture_names.h"
 #include "display/standin/machine.h"
 
 namespace host {
@@ -55,6 +56,7 @@ class FrameCapture {
  private:
   bool OpenFolder(std::string& error);
   bool WriteFile(const std::string& name, std::string& error);
+  std::string WriteFailure(const std::string& where, int failure) const;
 
   std::string directory_;
   uint32_t limit_;
@@ -73,14 +75,9 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
 bool WriteAll(int file, const std::vector<uint8_t>& bytes);
 // Whether a failed write's errno says the disk, or the user's share of it, is full.
 bool DiskFull(int error);
-// Creates a new temporary for the named file in the open folder, under the first of
-// FrameCapture::TemporaryAttempts names that is free; the descriptor, or -1 with errno set.
-int CreateTemporary(int folder, const std::string& name, std::string& temporary);
-
-// The file name of the n-th frame, counting from 1.
-std::string FrameFileName(uint32_t n);
-// The name a frame is written under before it is renamed into place: hidden, and different for
-// every process and attempt.
-std::string TemporaryFrameName(const std::string& name, long process, int attempt);
+// A new temporary file for the file of that name in the open folder, open for writing and noted
+// as unfinished (process_signals.h), under the first of FrameCapture::TemporaryAttempts names
+// that is free; or -1 with why in failure, EEXIST when every name was taken.
+int CreateTemporary(int folder, const std::string& name, std::string& temporary, int& failure);
 
 }  // namespace host

@@ -8,16 +8,21 @@
 
 namespace web {
 
-// The parameters of the page's address, in order.
-std::vector<PageParameter> ReadPageParameters();
+// The parameters of the page's address, in order, each name and value whole, NUL bytes
+// included; false with one line when there are more of them, or one is longer, than the page
+// reads.
+bool ReadPageParameters(std::vector<PageParameter>& parameters, std::string& error);
 
 // From here on the page shows the stand-in. Paced, retraces come at the VGA's 70.086 Hz;
 // unpaced, as soon as they are waited for.
 void OpenPageDisplay(bool paced);
 
+// How a run ended, for the page's last line.
+enum class PageEnding { Key, CtrlBreak, NoCoprocessor };
+
 // Tells the page the program has ended with this exit code and suspends it for good: in a page
 // there is no process to end, and nothing of the program may run after its end.
-[[noreturn]] void EndPageProgram(int exitCode);
+[[noreturn]] void EndPageProgram(int exitCode, PageEnding ending);
 
 // A malformed parameter: the page shows the line and nothing runs.
 [[noreturn]] void RefusePageParameters(const std::string& line);

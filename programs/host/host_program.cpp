@@ -9,6 +9,7 @@
 #include "display/host/program_exit.h"
 #include "display/host/saver_command_line.h"
 #include "display/host/settings.h"
+#include "display/host/standard_descriptors.h"
 #include "numeric/coprocessor.h"
 
 namespace {
@@ -19,8 +20,11 @@ using SettingsCommandLine = bool (*)(int argc, const char* const* argv, host::Ho
 [[noreturn]] void RunWith(const char* name, bool (*prepareArithmetic)(), int argc,
                           const char* const* argv, SettingsCommandLine commandLine) {
   host::NameProgram(name);
-  host::HostSettings settings;
   std::string error;
+  if (!host::FillStandardDescriptors(error)) {
+    host::FailProgram(error);
+  }
+  host::HostSettings settings;
   if (!host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
                               error) ||
       (commandLine != nullptr && !commandLine(argc, argv, settings, error))) {
