@@ -83,6 +83,17 @@ case $check in
     check_picture "$window" xscreensaver-window-800x600
     stop_hack
 
+    # --fps: the pacing statistics, on standard error when SIGTERM stops it, and exit code 0.
+    fail_context="--fps"
+    start_hack -- --window-id "$window" --fps
+    sleep 1
+    rc=0
+    kill -TERM "$demo"
+    wait "$demo" || rc=$?
+    demo=
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    grep -q '^frames shown [0-9]' "$work/stderr" || fail "no statistics"
+
     fail_context="-root"
     xdotool windowunmap --sync "$window"
     start_hack -- -root

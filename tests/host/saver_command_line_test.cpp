@@ -1,0 +1,80 @@
+#include "display/host/saver_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace host {
+namespace {
+
+TEST(ReadSaverCommandLine, TakesTheWindowFromTheScreensaverTheOptionsOrItsOwn) {
+  const struct {
+    const char* handed;  // XSCREENSAVER_WINDOW, or null when unset
+    std::vector<const char*> words;
+    PresenterKind presenter;
+    unsigned long window;
+    bool statistics;
+  } cases[] = {
+      {nullptr, {}, PresenterKind::Window, 0, false},
+      {"0x2a00007", {}, PresenterKind::Saver, 0x2a00007, false},
+      {"0x2a00007", {"--root"}, PresenterKind::Saver, 0x2a00007, false},
+      {nullptr, {"-root"}, PresenterKind::Saver, 0, false},
+      {nullptr, {"--root", "--fps"}, PresenterKind::Saver, 0, true},
+      {nullptr, {"-window-id", "1234"}, PresenterKind::Saver, 1234, false},
+      {"0x2a00007", {"--window-id", "0x51"}, PresenterKind::Saver, 0x51, false},
+      {"0x2a00007", {"-window"}, PresenterKind::Window, 0x2a00007, false},
+      {"44", {"-root", "-window"}, PresenterKind::Window, 44, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"dotcloud"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const char* handed = c.handed;
+    HostSettings settings;
+    std::string error;
+    ASSERT_TRUE(ReadSaverCommandLine(
+        static_cast<int>(argv.size()), argv.data(),
+        [handed](const char* name) {
+          return std::string(name) == "XSCREENSAVER_WINDOW" ? handed : nullptr;
+        },
+        settings, error))
+        << error;
+    EXPECT_EQ(settings.presenter, c.presenter) << argv.size();
+    if (c.presenter == PresenterKind::Saver) {
+      EXPECT_EQ(settings.saverWindow, c.window);
+    }
+    EXPECT_EQ(settings.statistics, c.statistics);
+  }
+}
+
+TEST(ReadSaverCommandLine, RefusesWhatIsNoWindowOrNoOption) {
+  const struct {
+    const char* handed;
+    std::vector<const char*> words;
+    const char* said;
+  } cases[] = {
+      {"nowhere", {}, "XSCREENSAVER_WINDOW must be a window id, not \"nowhere\""},
+      {"0", {}, "XSCREENSAVER_WINDOW must be a window id"},
+      {nullptr, {"-window-id"}, "-window-id must be followed by a window id"},
+      {nullptr, {"-window-id", "-root"}, "not \"-root\""},
+      {nullptr, {"-window-id", "12x"}, "not \"12x\""},
+      {nullptr, {"-window-id", "99999999999999999999999"}, "-window-id must be"},
+      {nullptr, {"-delay", "5"}, "a screensaver hack takes -root, -window, -window-id ID and -fps"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"dotcloud"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const char* handed = c.handed;
+    HostSettings settings;
+    std::string error;
+    EXPECT_FALSE(ReadSaverCommandLine(
+        static_cast<int>(argv.size()), argv.data(),
+        [handed](const char* name) {
+          return std::string(name) == "XSCREENSAVER_WINDOW" ? handed : nullptr;
+        },
+        settings, error));
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace host
