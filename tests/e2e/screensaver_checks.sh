@@ -94,6 +94,29 @@ case $check in
     [ "$rc" -eq 0 ] || fail "exit code $rc"
     grep -q '^frames shown [0-9]' "$work/stderr" || fail "no statistics"
 
+    # The window goes away: nothing left to draw in, so the hack ends, with 0.
+    fail_context="a window that goes away"
+    "$host_window" 320 240 >"$work/gone-id" &
+    gone=$!
+    end_at_exit $gone
+    for _ in $(seq 100); do
+      [ -s "$work/gone-id" ] && break
+      sleep 0.1
+    done
+    start_hack -- -window-id "$(head -1 "$work/gone-id")"
+    sleep 1
+    kill "$gone"
+    ended_already "$gone"
+    rc=0
+    for _ in $(seq 50); do
+      kill -0 "$demo" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$demo" 2>/dev/null && fail "the hack outlived its window"
+    wait "$demo" || rc=$?
+    demo=
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+
     fail_context="-root"
     xdotool windowunmap --sync "$window"
     start_hack -- -root

@@ -9,6 +9,7 @@
 #include "display/host/presenters/presenter.h"
 #include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/window_layout.h"
+#include "display/host/program_exit.h"
 #include "display/standin/retrace_schedule.h"
 
 // Last: Xlib defines None, Bool and Status as macros, which would rename words of our headers.
@@ -25,7 +26,8 @@ constexpr unsigned long GreenMask = 0x00ff00;
 constexpr unsigned long BlueMask = 0x0000ff;
 constexpr int PixelBits = 32;
 
-// A window that goes away under us is the screensaver's doing, and it ends us next.
+// A request that reaches the window after it went away is answered with an error, which is no
+// reason to end: its DestroyNotify follows.
 int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
 }
@@ -91,6 +93,9 @@ class SaverPresenter final : public Presenter {
         Resize(Size{event.xconfigure.width, event.xconfigure.height});
       } else if (event.type == Expose) {
         whole_ = true;
+      } else if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
+        // Nothing left to draw in: the screensaver is done with us, so no failure either.
+        EndProgram(0);
       }
     }
   }
