@@ -1,7 +1,7 @@
 // Sharp scaling done on the processor, for window systems whose OpenGL is itself software: the
 // frame blown up by whole steps with nearest sampling, then taken down to the picture's size
-// with linear sampling, in one pass straight into the window's pixels. Only the parts of the
-// picture whose frame pixels or colours changed are written again.
+// with linear sampling, in one pass straight into the window's pixels. Where only some frame
+// pixels changed, only the picture pixels that show them are written again.
 #pragma once
 
 #include <array>
@@ -34,26 +34,41 @@ class SharpScaler {
   // Lays out a picture of the given size; the next Scale writes every row.
   void Layout(Size picture, Scaling scaling);
   Size Picture() const { return picture_; }
-  // Frame rows are compared in pieces this wide.
-  static constexpr int PieceWidth = 32;
-  static constexpr int Pieces = FrameWidth / PieceWidth;
-
-  // Writes the parts of the picture that show changed frame pixels or colours; colours are the
-  // window's pixel values for each palette index, target the picture's top left pixel with pitch
-  // pixels between rows. Returns the rectangles written, within the picture.
+  // Writes the picture pixels that show changed frame pixels, or all of them when the colours
+  // changed; colours are the window's pixel values for each palette index, target the
+  // picture's top left pixel with pitch pixels between rows. Returns the rectangles written,
+  // within the picture.
   const std::vector<Rect>& Scale(const uint8_t* frame, const Colours& colours, uint32_t* target,
                                  int pitch);
 
  private:
+  // The picture pixels along an axis that read one frame pixel: taps only ever move forward.
+  struct Reach {
+    int begin = 0;
+    int end = 0;
+  };
+  static bool Empty(Reach reach) { return reach.end <= reach.begin; }
+  // A run of changed frame pixels in one row.
+  struct Run {
+    int y = 0;
+    int begin = 0;
+    int end = 0;
+  };
+  static std::vector<Reach> ReachOf(const std::vector<Tap>& taps, int sourceLength);
+  void ScaleAcross(const uint8_t* frame, const Colours& colours, int y, Reach columns);
+  void ScaleDown(uint32_t* target, int pitch, Reach rows, Reach columns) const;
+  void FindChangedRuns(const uint8_t* frame);
+
   Size picture_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
-  std::vector<uint32_t> lines_;  // each frame row scaled across, FrameHeight x picture width
-  std::array<int, Pieces> pieceBegin_{};  // the picture columns that show each piece
-  std::array<int, Pieces> pieceEnd_{};
+  std::vector<Reach> columnReach_;  // for each frame column
+  std::vector<Reach> rowReach_;     // for each frame row
+  std::vector<uint32_t> lines_;     // each frame row scaled across, FrameHeight x picture width
   std::array<uint8_t, FrameBytes> shown_{};
   Colours shownColours_{};
   bool everything_ = true;
+  std::vector<Run> runs_;
   std::vector<Rect> written_;
 };
 
