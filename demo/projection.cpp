@@ -24,6 +24,12 @@ static inline bool OnScreenRow(int16_t row) {
   return row >= 1 && row <= FrameHeight - 1;
 }
 
+// Row 199 starts at 63680, past a 16-bit int: the offset is worked out unsigned.
+static inline uint16_t PixelOffset(int16_t column, int16_t row) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(row) * static_cast<unsigned>(FrameWidth) +
+                               static_cast<uint16_t>(column));
+}
+
 // The factor of a known depth is divided again only where the estimate leaves the position to
 // the exact step, near a half.
 [[gnu::noinline]] static int16_t ExactPosition(int16_t offsetDepth, int16_t coordinate,
@@ -47,7 +53,7 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
     return NoPixel;
   }
   const int16_t row = PositionOf(multiplier, offsetDepth, turnedY, CentreRow);
-  return OnScreenRow(row) ? static_cast<uint16_t>(row * FrameWidth + column) : NoPixel;
+  return OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
 }
 
 // A depth without a slot, or with a factor too large to estimate: out of the loop, which then
@@ -63,9 +69,8 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
   }
   const int16_t column = ScreenPosition(steps.factor, turnedX, CentreColumn);
   const int16_t row = ScreenPosition(steps.factor, turnedY, CentreRow);
-  FrameOffset[i][page] = OnScreenColumn(column) && OnScreenRow(row)
-                             ? static_cast<uint16_t>(row * FrameWidth + column)
-                             : NoPixel;
+  FrameOffset[i][page] =
+      OnScreenColumn(column) && OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
 }
 
 void ProjectPage(int16_t last, int16_t page) {
