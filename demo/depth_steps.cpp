@@ -28,7 +28,9 @@ void PrepareDepths() {
   knownDepthOffset = DepthOffset;
   for (uint16_t slot = 0; slot < DepthSlots; ++slot) {
     DepthKnown[slot] = false;
-    WorkOutDepth(static_cast<int16_t>(slot - DepthOffset));
+    // The turned depth that lands in the slot, wrapping as 16-bit arithmetic does.
+    WorkOutDepth(
+        static_cast<int16_t>(static_cast<uint16_t>(slot - static_cast<uint16_t>(DepthOffset))));
   }
 }
 
