@@ -62,9 +62,12 @@ void ShowFinishedFrame() {
   ShowPageFrame(display.machine.frame.data(), shownPalette);
 }
 
+// The page queues keys, clicks and taps by itself, to be taken when the program wakes: one wake
+// a retrace, where the program would otherwise be woken to look for input every few
+// milliseconds.
 void AwaitPacedRetrace() {
   const int64_t due = display.pacer.Next();
-  display.pacer.Await([](int64_t wakeBy) {
+  display.pacer.AwaitWoken([](int64_t wakeBy) {
     SleepUntilPageTime(MillisOf(wakeBy));
     TakePageInputs();
   });
