@@ -19,6 +19,7 @@
 #include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/wayland_seat.h"
+#include "display/host/presenters/window_connection.h"
 #include "display/host/presenters/window_icon.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/program_exit.h"
@@ -128,6 +129,18 @@ bool StartVideo(std::string& whyNot) {
   return false;
 }
 
+// OpenGL runs on graphics hardware only through a device node of its driver; without one it is
+// done on the processor, which need not be asked: loading the OpenGL libraries to ask would
+// cost the window a hundred milliseconds and most of its memory.
+bool MayHaveGraphicsHardware() {
+  for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"}) {
+    if (access(device, F_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Mesa's rasterisers and other OpenGL done on the processor: scaling each frame through them
 // costs far more than scaling it ourselves.
 bool IsSoftwareOpenGl() {
@@ -174,6 +187,7 @@ class WindowPresenter final : public Presenter {
       Shut();
       return false;
     }
+    connection_ = ConnectionOf(window_);
     pacer_.Start();
     lastMotion_ = MonotonicNanos();
     return true;
@@ -204,9 +218,17 @@ class WindowPresenter final : public Presenter {
     if (timing_.ShouldPresent(MonotonicNanos(), due)) {
       Present(machine, due);
     }
-    pacer_.Await([&](int64_t wakeBy) {
+    if (connection_ < 0) {
+      pacer_.Await([&](int64_t wakeBy) {
+        PollInput(machine);
+        SleepUntil(wakeBy);
+      });
+      return;
+    }
+    pacer_.AwaitWoken([&](int64_t wakeBy) {
       PollInput(machine);
-      SleepUntil(wakeBy);
+      // SDL has just read everything the X server sent, and sent everything it wrote.
+      AwaitConnection(connection_, wakeBy);
     });
   }
 
@@ -274,8 +296,10 @@ class WindowPresenter final : public Presenter {
   // renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is.
   bool ChooseWayToDraw() {
     const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (named || MayHaveGraphicsHardware()) {
+      renderer_ =
+          SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
     if (renderer_ != nullptr && !named && IsSoftwareOpenGl()) {
       SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
@@ -557,6 +581,7 @@ class WindowPresenter final : public Presenter {
   bool iconSet_ = false;
   Rect picture_;
   int64_t lastMotion_ = 0;
+  int connection_ = -1;
   bool cursorShown_ = true;
   VsyncTiming timing_{false};
   RetracePacer pacer_;
