@@ -10,16 +10,16 @@
 
 namespace {
 
-// The parts written are put into the canvas band by band, each band's parts as one rectangle:
-// every put costs the browser a fixed amount as well as its pixels, and one for each dot would
-// cost more than the whole picture.
+// Every put costs the browser a fixed amount as well as its pixels: the parts written go into
+// the canvas gathered band by band.
 constexpr int BandRows = 64;
-constexpr int MostBands = 64;  // 4096 device pixels high
+constexpr size_t MostBands = 64;  // 4096 device pixels high
 
 struct PagePicture {
   host::SharpScaler scaler;
   host::Size size;
   std::vector<uint32_t> pixels;
+  std::vector<host::Rect> bands;
   // Where the pixels are, how many rectangles follow, then each as left, top, width, height.
   std::array<int32_t, 2 + 4 * MostBands> answer{};
 };
@@ -51,36 +51,16 @@ extern "C" const int32_t* PaintPagePicture(int32_t width, int32_t height) {
   const std::vector<host::Rect>& written =
       picture.scaler.Scale(machine.frame.data(), CanvasColoursOf(host::ColoursOf(machine.dac)),
                            picture.pixels.data(), size.width);
-  const int bands = std::min(MostBands, (size.height + BandRows - 1) / BandRows);
-  std::array<host::Rect, MostBands> band{};
-  for (const host::Rect& part : written) {
-    for (int b = part.y / BandRows; b < bands && b * BandRows < part.y + part.height; ++b) {
-      const int top = std::max(part.y, b * BandRows);
-      const int bottom = std::min(part.y + part.height, (b + 1) * BandRows);
-      host::Rect& r = band[static_cast<size_t>(b)];
-      if (r.width == 0) {
-        r = host::Rect{part.x, top, part.width, bottom - top};
-        continue;
-      }
-      const int left = std::min(r.x, part.x);
-      const int right = std::max(r.x + r.width, part.x + part.width);
-      const int up = std::min(r.y, top);
-      const int down = std::max(r.y + r.height, bottom);
-      r = host::Rect{left, up, right - left, down - up};
-    }
-  }
-  int count = 0;
+  host::GatherIntoBands(written, BandRows, picture.bands);
+  const size_t count = std::min(picture.bands.size(), MostBands);
   picture.answer[0] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(picture.pixels.data()));
-  for (int b = 0; b < bands; ++b) {
-    const host::Rect& r = band[static_cast<size_t>(b)];
-    if (r.width > 0) {
-      int32_t* at = &picture.answer[static_cast<size_t>(2 + 4 * count++)];
-      at[0] = r.x;
-      at[1] = r.y;
-      at[2] = r.width;
-      at[3] = r.height;
-    }
+  picture.answer[1] = static_cast<int32_t>(count);
+  for (size_t i = 0; i < count; ++i) {
+    const host::Rect& band = picture.bands[i];
+    picture.answer[2 + 4 * i] = band.x;
+    picture.answer[3 + 4 * i] = band.y;
+    picture.answer[4 + 4 * i] = band.width;
+    picture.answer[5 + 4 * i] = band.height;
   }
-  picture.answer[1] = count;
   return picture.answer.data();
 }

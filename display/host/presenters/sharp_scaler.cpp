@@ -49,6 +49,29 @@ uint32_t BlendPixels(uint32_t first, uint32_t second, int weight) {
   return (redBlue & 0x00FF00FFu) | (alphaGreen & 0x00FF00FFu) << 8;
 }
 
+void GatherIntoBands(const std::vector<Rect>& rects, int bandRows, std::vector<Rect>& bands) {
+  bands.clear();
+  int bottom = 0;
+  for (const Rect& rect : rects) {
+    bottom = std::max(bottom, rect.y + rect.height);
+  }
+  for (int top = 0; top < bottom; top += bandRows) {
+    const int end = top + bandRows;
+    int left = INT32_MAX, up = end, right = 0, down = top;
+    for (const Rect& rect : rects) {
+      if (rect.y < end && rect.y + rect.height > top) {
+        left = std::min(left, rect.x);
+        right = std::max(right, rect.x + rect.width);
+        up = std::min(up, std::max(rect.y, top));
+        down = std::max(down, std::min(rect.y + rect.height, end));
+      }
+    }
+    if (right > left) {
+      bands.push_back(Rect{left, up, right - left, down - up});
+    }
+  }
+}
+
 void SharpScaler::Layout(Size picture, Scaling scaling) {
   picture_ = picture;
   // Whole blocks are their own steps: nearest sampling with nothing to blend.

@@ -30,6 +30,9 @@ namespace {
 
 // The mouse cursor goes after this long without moving over the window.
 constexpr int64_t CursorIdleNanos = 2'000'000'000;
+// SDL sends the X server a request for each rectangle of the window updated, and the server
+// copies each on its own: the parts the scaler wrote go gathered band by band.
+constexpr int BandRows = 48;
 // The texture's pixels are ARGB: every one fully opaque.
 constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 
@@ -524,8 +527,9 @@ class WindowPresenter final : public Presenter {
       wholeSurface_ = false;
       return;
     }
+    GatherIntoBands(written, BandRows, bands_);
     rects_.clear();
-    for (const Rect& part : written) {
+    for (const Rect& part : bands_) {
       rects_.push_back(SDL_Rect{picture_.x + part.x, picture_.y + part.y, part.width, part.height});
     }
     if (!rects_.empty()) {
@@ -574,6 +578,7 @@ class WindowPresenter final : public Presenter {
   SDL_Surface* surface_ = nullptr;
   SharpScaler scaler_;
   bool wholeSurface_ = true;
+  std::vector<Rect> bands_;
   std::vector<SDL_Rect> rects_;
   std::string driver_;
   std::string way_;
