@@ -7,7 +7,6 @@
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
-  const ClickKeystroke = 0x1C0D;  // Enter
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
@@ -17,19 +16,32 @@
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
 
-  // The program scales the frame to the canvas itself; its pixels, over the program's memory.
+  // The program says the picture's shape before its first frame, and scales the frame to the
+  // canvas itself; its pixels, over the program's memory.
+  let shape = null;  // the picture's width and height in lowest terms
   let picture = null;
+
   let run = null;
 
+  function describeFrame(width, height, aspectWidth, aspectHeight) {
+    const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
+    const common = divisor(aspectWidth, aspectHeight);
+    shape = { width: aspectWidth / common, height: aspectHeight / common };
+    fitPicture();
+  }
+
   function fitPicture() {
+    if (!shape) {
+      return;
+    }
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(window.innerWidth * ratio);
     const height = Math.floor(window.innerHeight * ratio);
-    let w = width - width % 4;
-    let h = w / 4 * 3;
+    let w = width - width % shape.width;
+    let h = w / shape.width * shape.height;
     if (h > height) {
-      h = height - height % 3;
-      w = h / 3 * 4;
+      h = height - height % shape.height;
+      w = h / shape.height * shape.width;
     }
     screen.width = w;
     screen.height = h;
@@ -91,16 +103,15 @@
     }
     if (isCtrlBreak(event)) {
       event.preventDefault();
-      run.inputs.push(0);
+      run.inputs.push('break');
     } else if (!ShiftKeys.has(event.key)) {
-      const character = event.key.length === 1 ? event.key.charCodeAt(0) & 0xFF : 0;
-      run.inputs.push(0x0100 | character);
+      run.inputs.push(event.key.length === 1 ? event.key.charCodeAt(0) : 0);
     }
   }
 
   function takeClick(event) {
     if (run && !run.over && event.target !== again) {
-      run.inputs.push(ClickKeystroke);
+      run.inputs.push('click');
     }
   }
 
@@ -126,7 +137,7 @@
     try {
       thisRun.program = {
         parameters: [...new URLSearchParams(window.location.search)],
-        takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
+        takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
           thisRun.fresh = true;
@@ -134,6 +145,7 @@
             hook.frame(frame, palette);
           }
         },
+        describeFrame,
         showScreen,
         write(text) { textScreen.textContent += text; },
         retrace(due, returned) {

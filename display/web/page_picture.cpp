@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "display/host/machine.h"
 #include "display/host/presenters/sharp_scaler.h"
-#include "display/web/web_display.h"
+#include "display/standin/machine.h"
+#include "display/standin/standin_display.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct PagePicture {
   host::SharpScaler scaler;
   host::Size size;
   std::vector<uint32_t> pixels;
-  std::vector<host::Rect> bands;
+  std::array<host::Rect, MostBands> bands{};
   // Where the pixels are, how many rectangles follow, then each as left, top, width, height.
   std::array<int32_t, 2 + 4 * MostBands> answer{};
 };
@@ -27,13 +27,13 @@ struct PagePicture {
 PagePicture picture;
 
 // A canvas's pixels are red, green, blue and alpha in memory order: a little-endian word holds
-// them the other way round from host::Rgb.
-host::Colours CanvasColoursOf(const host::Colours& colours) {
+// them the other way round from standin::Rgb.
+standin::Colours CanvasColoursOf(const standin::Colours& colours) {
   constexpr uint32_t Opaque = 0xFF000000u;
-  host::Colours canvas{};
+  standin::Colours canvas{};
   for (size_t i = 0; i < colours.size(); ++i) {
-    canvas[i] = Opaque | uint32_t{host::BlueOf(colours[i])} << 16 |
-                uint32_t{host::GreenOf(colours[i])} << 8 | host::RedOf(colours[i]);
+    canvas[i] = Opaque | uint32_t{standin::BlueOf(colours[i])} << 16 |
+                uint32_t{standin::GreenOf(colours[i])} << 8 | standin::RedOf(colours[i]);
   }
   return canvas;
 }
@@ -47,12 +47,11 @@ extern "C" const int32_t* PaintPagePicture(int32_t width, int32_t height) {
     picture.pixels.assign(static_cast<size_t>(size.width) * static_cast<size_t>(size.height), 0);
     picture.scaler.Layout(size, host::Scaling::Sharp);
   }
-  const host::Machine& machine = web::PageMachine();
-  const std::vector<host::Rect>& written =
-      picture.scaler.Scale(machine.frame.data(), CanvasColoursOf(host::ColoursOf(machine.dac)),
+  const standin::Machine& machine = standin::StandInMachine();
+  const std::span<const host::Rect> written =
+      picture.scaler.Scale(machine.frame.data(), CanvasColoursOf(standin::ColoursOf(machine.dac)),
                            picture.pixels.data(), size.width);
-  host::GatherIntoBands(written, BandRows, picture.bands);
-  const size_t count = std::min(picture.bands.size(), MostBands);
+  const size_t count = host::GatherIntoBands(written, BandRows, picture.bands);
   picture.answer[0] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(picture.pixels.data()));
   picture.answer[1] = static_cast<int32_t>(count);
   for (size_t i = 0; i < count; ++i) {

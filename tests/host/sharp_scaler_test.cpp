@@ -94,8 +94,8 @@ TEST(BlendPixelsTest, BlendsEachByteOnItsOwn) {
 }
 
 // Each palette index a distinct colour in every byte, so that any mix-up shows.
-Colours DistinctColours(uint32_t salt) {
-  Colours colours{};
+standin::Colours DistinctColours(uint32_t salt) {
+  standin::Colours colours{};
   for (uint32_t i = 0; i < DacEntries; ++i) {
     colours[i] = (i * 0x01030507u) ^ salt;
   }
@@ -119,7 +119,7 @@ TEST(SharpScalerTest, ChangedPartsRewrittenMatchAPictureDrawnAfresh) {
       }
       const auto colours = DistinctColours(round == 4 ? 0x55AA55AAu : 0);
       const std::vector<uint32_t> before = kept;
-      const std::vector<Rect> written = scaler.Scale(frame.data(), colours, kept.data(), pitch);
+      const std::span<const Rect> written = scaler.Scale(frame.data(), colours, kept.data(), pitch);
 
       SharpScaler fresh;
       fresh.Layout(picture, Scaling::Sharp);
@@ -175,7 +175,7 @@ TEST(SharpScalerTest, WritesOnlyThePicturePixelsAChangedPixelReaches) {
     scaler.Layout(c.picture, Scaling::Sharp);
     scaler.Scale(frame.data(), DistinctColours(0), picture.data(), c.picture.width);
     frame[static_cast<size_t>(c.y * FrameWidth + c.x)] = 9;
-    const std::vector<Rect> written =
+    const std::span<const Rect> written =
         scaler.Scale(frame.data(), DistinctColours(0), picture.data(), c.picture.width);
     int reached = 0;
     for (int y = 0; y < c.picture.height; ++y) {
@@ -207,16 +207,21 @@ TEST(GatherIntoBandsTest, OneRectangleForEachBandTheRectanglesReach) {
       {"a band between left out", {{0, 0, 2, 2}, {50, 25, 3, 3}}, {{0, 0, 2, 2}, {50, 25, 3, 3}}},
       {"the whole picture", {{0, 0, 40, 25}}, {{0, 0, 40, 10}, {0, 10, 40, 10}, {0, 20, 40, 5}}},
   };
-  std::vector<Rect> bands{{9, 9, 9, 9}};  // whatever was there before goes
   for (const Case& c : cases) {
-    GatherIntoBands(c.rects, 10, bands);
-    ASSERT_EQ(bands.size(), c.bands.size()) << c.what;
-    for (size_t i = 0; i < bands.size(); ++i) {
+    std::array<Rect, 8> bands{};
+    const size_t count = GatherIntoBands(c.rects, 10, bands);
+    ASSERT_EQ(count, c.bands.size()) << c.what;
+    for (size_t i = 0; i < count; ++i) {
       EXPECT_EQ(bands[i], c.bands[i])
           << c.what << ", band " << i << ": " << bands[i].x << "," << bands[i].y << " "
           << bands[i].width << "x" << bands[i].height;
     }
   }
+  // Too few places: the last takes in everything below.
+  std::array<Rect, 2> two{};
+  ASSERT_EQ(GatherIntoBands(std::vector<Rect>{{0, 0, 40, 25}, {7, 24, 50, 3}}, 10, two), 2u);
+  EXPECT_EQ(two[0], (Rect{0, 0, 40, 10}));
+  EXPECT_EQ(two[1], (Rect{0, 10, 57, 17}));
 }
 
 TEST(SharpScalerTest, WholeBlocksAreExactCopies) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 namespace host {
 
@@ -49,14 +50,14 @@ uint32_t BlendPixels(uint32_t first, uint32_t second, int weight) {
   return (redBlue & 0x00FF00FFu) | (alphaGreen & 0x00FF00FFu) << 8;
 }
 
-void GatherIntoBands(const std::vector<Rect>& rects, int bandRows, std::vector<Rect>& bands) {
-  bands.clear();
+size_t GatherIntoBands(std::span<const Rect> rects, int bandRows, std::span<Rect> bands) {
+  size_t count = 0;
   int bottom = 0;
   for (const Rect& rect : rects) {
     bottom = std::max(bottom, rect.y + rect.height);
   }
-  for (int top = 0; top < bottom; top += bandRows) {
-    const int end = top + bandRows;
+  for (int top = 0; top < bottom && count < bands.size(); top += bandRows) {
+    const int end = count + 1 < bands.size() ? top + bandRows : bottom;
     int left = INT32_MAX, up = end, right = 0, down = top;
     for (const Rect& rect : rects) {
       if (rect.y < end && rect.y + rect.height > top) {
@@ -67,9 +68,10 @@ void GatherIntoBands(const std::vector<Rect>& rects, int bandRows, std::vector<R
       }
     }
     if (right > left) {
-      bands.push_back(Rect{left, up, right - left, down - up});
+      bands[count++] = Rect{left, up, right - left, down - up};
     }
   }
+  return count;
 }
 
 void SharpScaler::Layout(Size picture, Scaling scaling) {
@@ -81,33 +83,34 @@ void SharpScaler::Layout(Size picture, Scaling scaling) {
                          : SharpSteps(picture);
   columns_ = SharpTaps(FrameWidth, steps.width, picture.width);
   rows_ = SharpTaps(FrameHeight, steps.height, picture.height);
-  columnReach_ = ReachOf(columns_, FrameWidth);
-  rowReach_ = ReachOf(rows_, FrameHeight);
+  FindReach(columns_, columnReach_.data(), FrameWidth);
+  FindReach(rows_, rowReach_.data(), FrameHeight);
   lines_.assign(static_cast<size_t>(FrameHeight) * static_cast<size_t>(picture.width), 0);
   everything_ = true;
 }
 
-std::vector<SharpScaler::Reach> SharpScaler::ReachOf(const std::vector<Tap>& taps,
-                                                     int sourceLength) {
-  std::vector<Reach> reach(static_cast<size_t>(sourceLength),
-                           Reach{static_cast<int>(taps.size()), 0});
-  for (int o = 0; o < static_cast<int>(taps.size()); ++o) {
+void SharpScaler::FindReach(const std::vector<Tap>& taps, Reach* reach, int sourceLength) {
+  const int outputLength = static_cast<int>(taps.size());
+  for (int source = 0; source < sourceLength; ++source) {
+    reach[source] = Reach{outputLength, 0};
+  }
+  for (int o = 0; o < outputLength; ++o) {
+    // Outputs come in order, so each one read last so far ends the reach.
     const Tap& tap = taps[static_cast<size_t>(o)];
-    for (const int source : {tap.first, tap.second}) {
-      Reach& r = reach[static_cast<size_t>(source)];
-      r.begin = std::min(r.begin, o);
-      r.end = std::max(r.end, o + 1);
+    reach[tap.first].begin = std::min(reach[tap.first].begin, o);
+    reach[tap.first].end = o + 1;
+    reach[tap.second].begin = std::min(reach[tap.second].begin, o);
+    reach[tap.second].end = o + 1;
+  }
+  for (int source = 0; source < sourceLength; ++source) {
+    if (Empty(reach[source])) {
+      reach[source] = Reach{};
     }
   }
-  for (Reach& r : reach) {
-    if (Empty(r)) {
-      r = Reach{};
-    }
-  }
-  return reach;
 }
 
-void SharpScaler::ScaleAcross(const uint8_t* frame, const Colours& colours, int y, Reach columns) {
+void SharpScaler::ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y,
+                              Reach columns) {
   const uint8_t* row = frame + y * FrameWidth;
   uint32_t* line = lines_.data() + static_cast<size_t>(y) * static_cast<size_t>(picture_.width);
   for (int x = columns.begin; x < columns.end; ++x) {
@@ -136,9 +139,9 @@ void SharpScaler::ScaleDown(uint32_t* target, int pitch, Reach rows, Reach colum
 }
 
 // Eight frame pixels are compared at a time; rows are whole words, so a run never wraps.
-void SharpScaler::FindChangedRuns(const uint8_t* frame) {
+bool SharpScaler::FindChangedRuns(const uint8_t* frame) {
   static_assert(FrameWidth % sizeof(uint64_t) == 0);
-  runs_.clear();
+  runCount_ = 0;
   for (int at = 0; at < FrameBytes; at += static_cast<int>(sizeof(uint64_t))) {
     uint64_t now;
     uint64_t before;
@@ -157,23 +160,26 @@ void SharpScaler::FindChangedRuns(const uint8_t* frame) {
           Empty(rowReach_[static_cast<size_t>(y)])) {
         continue;
       }
-      if (!runs_.empty() && runs_.back().y == y && runs_.back().end == x) {
-        runs_.back().end = x + 1;
+      Run* last = runCount_ > 0 ? &runs_[static_cast<size_t>(runCount_ - 1)] : nullptr;
+      if (last != nullptr && last->y == y && last->end == x) {
+        last->end = x + 1;
+      } else if (runCount_ == MostRuns) {
+        return false;
       } else {
-        runs_.push_back(Run{y, x, x + 1});
+        runs_[static_cast<size_t>(runCount_++)] = Run{y, x, x + 1};
       }
     }
   }
+  return true;
 }
 
-const std::vector<Rect>& SharpScaler::Scale(const uint8_t* frame, const Colours& colours,
-                                            uint32_t* target, int pitch) {
-  written_.clear();
+std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Colours& colours,
+                                         uint32_t* target, int pitch) {
   if (colours != shownColours_) {
     everything_ = true;
     shownColours_ = colours;
   }
-  if (everything_) {
+  if (everything_ || !FindChangedRuns(frame)) {
     everything_ = false;
     std::memcpy(shown_.data(), frame, FrameBytes);
     const Reach across{0, picture_.width};
@@ -181,27 +187,26 @@ const std::vector<Rect>& SharpScaler::Scale(const uint8_t* frame, const Colours&
       ScaleAcross(frame, colours, y, across);
     }
     ScaleDown(target, pitch, Reach{0, picture_.height}, across);
-    if (picture_.width > 0 && picture_.height > 0) {
-      written_.push_back(Rect{0, 0, picture_.width, picture_.height});
-    }
-    return written_;
+    written_[0] = Rect{0, 0, picture_.width, picture_.height};
+    const bool any = picture_.width > 0 && picture_.height > 0;
+    return std::span<const Rect>(written_).first(any ? 1 : 0);
   }
-  FindChangedRuns(frame);
+  const auto runs = std::span(runs_).first(static_cast<size_t>(runCount_));
   // Every changed row scaled across first, as a picture row may blend two frame rows.
-  for (const Run& run : runs_) {
+  for (const Run& run : runs) {
     const Reach columns{columnReach_[static_cast<size_t>(run.begin)].begin,
                         columnReach_[static_cast<size_t>(run.end - 1)].end};
     ScaleAcross(frame, colours, run.y, columns);
   }
-  for (const Run& run : runs_) {
+  for (const Run& run : runs) {
     const Reach columns{columnReach_[static_cast<size_t>(run.begin)].begin,
                         columnReach_[static_cast<size_t>(run.end - 1)].end};
     const Reach rows = rowReach_[static_cast<size_t>(run.y)];
     ScaleDown(target, pitch, rows, columns);
-    written_.push_back(
-        Rect{columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin});
+    written_[static_cast<size_t>(&run - runs.data())] =
+        Rect{columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
   }
-  return written_;
+  return std::span<const Rect>(written_).first(runs.size());
 }
 
 }  // namespace host

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "display/host/machine.h"
 #include "display/host/presenters/window_layout.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -30,9 +32,10 @@ std::vector<Tap> SharpTaps(int sourceLength, int steps, int outputLength);
 uint32_t BlendPixels(uint32_t first, uint32_t second, int weight);
 
 // The rectangles gathered into one for each band of bandRows rows that they reach into, in order
-// from the top, into bands: a display that pays for each rectangle put as well as for its pixels
-// takes a few large ones better than one for each dot.
-void GatherIntoBands(const std::vector<Rect>& rects, int bandRows, std::vector<Rect>& bands);
+// from the top, into bands, and how many there are: a display that pays for each rectangle put
+// as well as for its pixels takes a few large ones better than one for each dot. Where bands
+// has too few places, the last takes in everything below.
+size_t GatherIntoBands(std::span<const Rect> rects, int bandRows, std::span<Rect> bands);
 
 class SharpScaler {
  public:
@@ -43,8 +46,8 @@ class SharpScaler {
   // changed; colours are the window's pixel values for each palette index, target the
   // picture's top left pixel with pitch pixels between rows. Returns the rectangles written,
   // within the picture.
-  const std::vector<Rect>& Scale(const uint8_t* frame, const Colours& colours, uint32_t* target,
-                                 int pitch);
+  std::span<const Rect> Scale(const uint8_t* frame, const standin::Colours& colours,
+                              uint32_t* target, int pitch);
 
  private:
   // The picture pixels along an axis that read one frame pixel: taps only ever move forward.
@@ -59,22 +62,26 @@ class SharpScaler {
     int begin = 0;
     int end = 0;
   };
-  static std::vector<Reach> ReachOf(const std::vector<Tap>& taps, int sourceLength);
-  void ScaleAcross(const uint8_t* frame, const Colours& colours, int y, Reach columns);
+  // At most this many runs are rewritten one by one; a frame with more is written whole.
+  static constexpr int MostRuns = 1024;
+  static void FindReach(const std::vector<Tap>& taps, Reach* reach, int sourceLength);
+  void ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y, Reach columns);
   void ScaleDown(uint32_t* target, int pitch, Reach rows, Reach columns) const;
-  void FindChangedRuns(const uint8_t* frame);
+  // False when there are more than MostRuns.
+  bool FindChangedRuns(const uint8_t* frame);
 
   Size picture_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
-  std::vector<Reach> columnReach_;  // for each frame column
-  std::vector<Reach> rowReach_;     // for each frame row
-  std::vector<uint32_t> lines_;     // each frame row scaled across, FrameHeight x picture width
+  std::array<Reach, FrameWidth> columnReach_{};  // for each frame column
+  std::array<Reach, FrameHeight> rowReach_{};    // for each frame row
+  std::vector<uint32_t> lines_;  // each frame row scaled across, FrameHeight x picture width
   std::array<uint8_t, FrameBytes> shown_{};
-  Colours shownColours_{};
+  standin::Colours shownColours_{};
   bool everything_ = true;
-  std::vector<Run> runs_;
-  std::vector<Rect> written_;
+  std::array<Run, MostRuns> runs_{};
+  int runCount_ = 0;
+  std::array<Rect, MostRuns> written_{};
 };
 
 }  // namespace host

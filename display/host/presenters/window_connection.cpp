@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 
@@ -19,7 +19,7 @@ int ConnectionOf(SDL_Window* window) {
 }
 
 void AwaitConnection(int connection, int64_t wakeBy) {
-  const int64_t left = wakeBy - MonotonicNanos();
+  const int64_t left = wakeBy - standin::MonotonicNanos();
   if (left <= 0) {
     return;
   }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host {
+namespace standin {
 
 class RetraceSchedule {
  public:
@@ -54,11 +54,11 @@ int64_t MonotonicNanos();
 // Sleeps until the given CLOCK_MONOTONIC moment; returns at once for one already past.
 void SleepUntil(int64_t nanos);
 
-// What every paced presenter does in WaitRetrace: pick the first retrace that begins after
-// now (never one already shown), wait for it while doing its own work, keep the statistics.
+// What a paced WaitRetrace does: pick the first retrace that begins after now (never one
+// already shown), wait for it while the front end does its own work, keep the statistics.
 class RetracePacer {
  public:
-  // How often a waiting presenter gets to read input.
+  // How often a waiting front end gets to read input.
   static constexpr int64_t PollNanos = 4'000'000;
 
   // Starts the schedule now.
@@ -82,18 +82,12 @@ class RetracePacer {
     Reached();
   }
   // Returns once that retrace has begun. idle(wakeBy) runs at least once, each time with the
-  // retrace's own moment: for a presenter whose idle wakes early by itself when input comes.
+  // retrace's own moment: for a front end whose idle wakes early by itself when input comes.
   template <typename Idle>
   void AwaitWoken(Idle&& idle) {
     do {
       idle(due_);
     } while (MonotonicNanos() < due_);
-    Reached();
-  }
-  // Returns once that retrace has begun, asleep until then in one sleep: for a presenter with
-  // nothing to read or show meanwhile.
-  void AwaitAsleep() {
-    SleepUntil(due_);
     Reached();
   }
   const PacingStatistics& Statistics() const { return statistics_; }
@@ -111,4 +105,4 @@ class RetracePacer {
   PacingStatistics statistics_;
 };
 
-}  // namespace host
+}  // namespace standin
