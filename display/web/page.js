@@ -16,25 +16,14 @@
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
 
-  // The frame at its own size, then enlarged by whole numbers with hard edges, then brought to
-  // the picture's shape (4:3) smoothly: every pixel the same size, sharp but for a blended edge.
-  // The program says the sizes before its first frame.
-  const frameCanvas = document.createElement('canvas');
-  const frameContext = frameCanvas.getContext('2d');
-  let frameImage = null;
-  let framePixels = null;
+  // The program says the picture's shape before its first frame, and scales the frame to the
+  // canvas itself; its pixels, over the program's memory.
   let shape = null;  // the picture's width and height in lowest terms
-  const colours = new Uint32Array(256);
-  const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
-  const enlarged = document.createElement('canvas');
+  let picture = null;
 
   let run = null;
 
   function describeFrame(width, height, aspectWidth, aspectHeight) {
-    frameCanvas.width = width;
-    frameCanvas.height = height;
-    frameImage = frameContext.createImageData(width, height);
-    framePixels = new Uint32Array(frameImage.data.buffer);
     const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
     const common = divisor(aspectWidth, aspectHeight);
     shape = { width: aspectWidth / common, height: aspectHeight / common };
@@ -60,39 +49,36 @@
       width: `${w / ratio}px`, height: `${h / ratio}px`,
       left: `${(width - w) / 2 / ratio}px`, top: `${(height - h) / 2 / ratio}px`,
     });
-    enlarged.width = frameCanvas.width * Math.max(1, Math.floor(w / frameCanvas.width));
-    enlarged.height = frameCanvas.height * Math.max(1, Math.floor(h / frameCanvas.height));
-    paintPicture();
-  }
-
-  function paintPicture() {
-    const hard = enlarged.getContext('2d');
-    hard.imageSmoothingEnabled = false;
-    hard.drawImage(frameCanvas, 0, 0, enlarged.width, enlarged.height);
-    const soft = screen.getContext('2d');
-    soft.imageSmoothingEnabled = true;
-    soft.imageSmoothingQuality = 'low';
-    soft.drawImage(enlarged, 0, 0, screen.width, screen.height);
-  }
-
-  // Each frame byte through the palette, as the pixel's RGBA word.
-  function convertFrame(frame, palette) {
-    for (let i = 0; i < 256; i++) {
-      const [r, g, b] = palette.subarray(i * 3, i * 3 + 3);
-      colours[i] = littleEndian ? (0xFF000000 | b << 16 | g << 8 | r) >>> 0 :
-                                  (r << 24 | g << 16 | b << 8 | 0xFF) >>> 0;
+    if (run && run.program) {
+      paintPicture(run.program);
     }
-    for (let i = 0; i < framePixels.length; i++) {
-      framePixels[i] = colours[frame[i]];
+  }
+
+  function paintPicture(program) {
+    if (typeof program._PaintPagePicture !== 'function') {
+      return;
+    }
+    const { width, height } = screen;
+    const at = program._PaintPagePicture(width, height) / 4;
+    const [pixels, count] = program.HEAP32.subarray(at, at + 2);
+    // Memory grows, a resize lays the pixels out afresh.
+    if (!picture || picture.data.buffer !== program.HEAPU8.buffer ||
+        picture.data.byteOffset !== pixels || picture.width !== width ||
+        picture.height !== height) {
+      picture = new ImageData(
+        new Uint8ClampedArray(program.HEAPU8.buffer, pixels, width * height * 4), width, height);
+    }
+    const context = screen.getContext('2d');
+    for (let i = 0; i < count; i++) {
+      const [x, y, w, h] = program.HEAP32.subarray(at + 2 + 4 * i, at + 6 + 4 * i);
+      context.putImageData(picture, 0, 0, x, y, w, h);
     }
   }
 
   function showNewestFrame() {
     if (run && run.fresh) {
       run.fresh = false;
-      convertFrame(run.frame, run.palette);
-      frameContext.putImageData(frameImage, 0, 0);
-      paintPicture();
+      paintPicture(run.program);
     }
     requestAnimationFrame(showNewestFrame);
   }
@@ -136,7 +122,7 @@
   }
 
   function start() {
-    const thisRun = { inputs: [], frame: null, palette: null, fresh: false, over: false };
+    const thisRun = { inputs: [], program: null, fresh: false, over: false };
     run = thisRun;
     document.body.dataset.state = 'running';
     delete document.body.dataset.exitCode;
@@ -149,12 +135,12 @@
       end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
     };
     try {
-      DotCloudProgram({
+      thisRun.program = {
         parameters: [...new URLSearchParams(window.location.search)],
         takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
-          Object.assign(thisRun, { frame, palette, fresh: true });
+          thisRun.fresh = true;
           if (hook.frame) {
             hook.frame(frame, palette);
           }
@@ -178,7 +164,8 @@
           document.body.dataset.exitCode = 1;
           end(thisRun, 'refused', line);
         },
-      }).catch(cannotRun);
+      };
+      DotCloudProgram(thisRun.program).catch(cannotRun);
     } catch (error) {
       cannotRun(error);
     }

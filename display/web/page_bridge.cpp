@@ -44,10 +44,16 @@ EM_JS(int, BridgePageTimeOfDay, (), {
 });
 
 // The timeout is set from a message task, never from a timeout's own callback: a chain of
-// timeouts, each set by the one before, would be held to at least 4 ms apiece.
+// timeouts, each set by the one before, would be held to at least 4 ms apiece. One channel
+// serves every sleep. While the page is hidden nothing is shown, so nothing runs: the program
+// sleeps on until the page is shown again.
 EM_ASYNC_JS(void, BridgeSleepUntilPageTime, (double millis), {
+  while (document.hidden) {
+    await new Promise(shown => document.addEventListener('visibilitychange', shown,
+                                                         { once: true }));
+  }
   await new Promise(wake => {
-    const channel = new MessageChannel();
+    const channel = Module.sleepChannel || (Module.sleepChannel = new MessageChannel());
     channel.port1.onmessage = () => setTimeout(wake, millis - performance.now());
     channel.port2.postMessage(0);
   });

@@ -124,8 +124,14 @@ void FinishFrame(Machine& machine) {
 
 void ShowFrame(const Machine&, int64_t) {}
 
+// The page queues keys, clicks and taps by itself, to be taken once the retrace has begun: one
+// wake a retrace, where looking for input would wake the program every few milliseconds.
 bool InputWhileWaiting() {
-  return true;
+  return false;
+}
+
+bool WaitEndsOnInput() {
+  return false;
 }
 
 void WaitUntil(int64_t nanos) {

@@ -9,6 +9,9 @@
 namespace host {
 namespace {
 
+// SDL sends the X server a request for each rectangle of the window updated, and the server
+// copies each on its own: the parts the scaler wrote go gathered band by band.
+constexpr int BandRows = 48;
 // The texture's pixels are ARGB: every one fully opaque.
 constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 
@@ -19,7 +22,10 @@ bool WindowCanvas::Open(SDL_Window* window, Scaling scaling) {
   window_ = window;
   scaling_ = scaling;
   const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (named || MayHaveGraphicsHardware()) {
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
   if (renderer_ != nullptr && !named && IsSoftwareOpenGl()) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -160,7 +166,7 @@ void WindowCanvas::DrawSurface(const standin::Machine& machine) {
   const int pitch = surface_->pitch / 4;
   uint32_t* target = static_cast<uint32_t*>(surface_->pixels) +
                      static_cast<std::ptrdiff_t>(picture_.y) * pitch + picture_.x;
-  const std::vector<Rect>& written = scaler_.Scale(machine.frame.data(), colours, target, pitch);
+  const std::span<const Rect> written = scaler_.Scale(machine.frame.data(), colours, target, pitch);
   if (SDL_MUSTLOCK(surface_)) {
     SDL_UnlockSurface(surface_);
   }
@@ -169,8 +175,9 @@ void WindowCanvas::DrawSurface(const standin::Machine& machine) {
     wholeSurface_ = false;
     return;
   }
+  const size_t bands = GatherIntoBands(written, BandRows, bands_);
   rects_.clear();
-  for (const Rect& part : written) {
+  for (const Rect& part : std::span<const Rect>(bands_).first(bands)) {
     rects_.push_back(SDL_Rect{picture_.x + part.x, picture_.y + part.y, part.width, part.height});
   }
   if (!rects_.empty()) {
