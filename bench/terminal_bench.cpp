@@ -25,7 +25,7 @@ void SendCells(benchmark::State& state) {
                               static_cast<host::Charset>(state.range(1))};
   const auto& frames = ConsecutiveFrames();
   const standin::Colours colours = standin::ColoursOf(frames[0].dac);
-  const host::CellLayout layout = *host::FitPicture(164, 54);
+  const host::CellLayout layout = *host::FitCells(164, 54);
   host::CellScreen screen;
   screen.Forget(layout, style);
   std::vector<host::Cell> cells;

@@ -16,33 +16,34 @@
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
 
-  // The program says the picture's shape before its first frame, and scales the frame to the
-  // canvas itself; its pixels, over the program's memory.
-  let shape = null;  // the picture's width and height in lowest terms
+  // The program says the picture's smallest whole step before its first frame, and scales the
+  // frame to the canvas itself; its pixels, over the program's memory.
+  let step = null;  // the picture's width and height in lowest terms
   let picture = null;
 
   let run = null;
 
-  function describeFrame(width, height, aspectWidth, aspectHeight) {
-    const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
-    const common = divisor(aspectWidth, aspectHeight);
-    shape = { width: aspectWidth / common, height: aspectHeight / common };
+  function describeFrame(width, height, stepWidth, stepHeight) {
+    step = { width: stepWidth, height: stepHeight };
     fitPicture();
   }
 
+  // The program's own rule for every picture of the frame: the largest whole multiple of the
+  // step that the area holds, centred.
+  function wholeSteps(width, height) {
+    return Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
+  }
+
   function fitPicture() {
-    if (!shape) {
+    if (!step) {
       return;
     }
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(window.innerWidth * ratio);
     const height = Math.floor(window.innerHeight * ratio);
-    let w = width - width % shape.width;
-    let h = w / shape.width * shape.height;
-    if (h > height) {
-      h = height - height % shape.height;
-      w = h / shape.height * shape.width;
-    }
+    const steps = wholeSteps(width, height);
+    const w = steps * step.width;
+    const h = steps * step.height;
     screen.width = w;
     screen.height = h;
     Object.assign(screen.style, {

@@ -250,7 +250,7 @@ TEST(ColoursOf, WidensEachSixBitComponentSoThatTheTopIsFull) {
   EXPECT_EQ(colours[2], 0x0441FBu);
 }
 
-TEST(FitPicture, TakesTheFinestScaleThatFitsAndCentresIt) {
+TEST(FitCells, TakesTheFinestScaleThatFitsAndCentresIt) {
   const struct {
     int columns, rows;
     std::optional<CellLayout> expected;
@@ -268,7 +268,7 @@ TEST(FitPicture, TakesTheFinestScaleThatFitsAndCentresIt) {
       {500, 12, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FitPicture(c.columns, c.rows), c.expected) << c.columns << "x" << c.rows;
+    EXPECT_EQ(FitCells(c.columns, c.rows), c.expected) << c.columns << "x" << c.rows;
   }
 }
 
@@ -367,7 +367,7 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
     for (const auto& size : terminals) {
       const std::string where =
           NameOf(style) + ", " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
-      const CellLayout layout = *FitPicture(size.columns, size.rows);
+      const CellLayout layout = *FitCells(size.columns, size.rows);
       Terminal terminal(size.columns, size.rows, style);
       CellScreen screen;
       screen.Forget(layout, style);
@@ -460,7 +460,7 @@ TEST(CellScreen, AsciiCellsShowTheBrighterHalf) {
     const Ink black = InkOf(Black, style.depth);
     EXPECT_EQ(cells[11], (Cell{black, black})) << NameOf(style);
     CellScreen screen;
-    screen.Forget(*FitPicture(320, 100), style);
+    screen.Forget(*FitCells(320, 100), style);
     std::string out;
     screen.Update(cells, out);
     for (const char c : out) {
@@ -470,7 +470,7 @@ TEST(CellScreen, AsciiCellsShowTheBrighterHalf) {
 }
 
 TEST(CellScreen, SendsEverythingAgainAfterForgetting) {
-  const CellLayout layout = *FitPicture(160, 50);
+  const CellLayout layout = *FitCells(160, 50);
   std::vector<Cell> cells(static_cast<size_t>(layout.columns) * layout.rows, Cell{Black, Black});
   CellScreen screen;
   screen.Forget(layout, {});

@@ -1,5 +1,6 @@
 #include "display/host/presenters/terminal_graphics.h"
 #include "display/host/presenters/terminal_sequences.h"
+#include "display/standin/picture_fit.h"
 
 #include <zlib.h>
 
@@ -74,15 +75,17 @@ std::optional<PictureLayout> FitPixels(const TerminalSize& terminal) {
   if (cellWidth <= 0 || cellHeight <= 0) {
     return PictureLayout{1, 0, 0};
   }
-  const int usableHeight = (terminal.rows - 1) * cellHeight;
-  const int scale = std::min(terminal.columns * cellWidth / FrameWidth, usableHeight / FrameHeight);
+  // The picture in pixels, in whole frames; the cells it covers, centred.
+  const standin::Size usable{terminal.columns * cellWidth, (terminal.rows - 1) * cellHeight};
+  const int scale = standin::WholeSteps(usable, standin::Size{FrameWidth, FrameHeight});
   if (scale < 1) {
     return std::nullopt;
   }
-  const int columns = (FrameWidth * scale + cellWidth - 1) / cellWidth;
-  const int rows = (FrameHeight * scale + cellHeight - 1) / cellHeight;
-  return PictureLayout{scale, (terminal.columns - columns) / 2,
-                       std::max(0, (terminal.rows - 1 - rows) / 2)};
+  const standin::Size covered{(FrameWidth * scale + cellWidth - 1) / cellWidth,
+                              (FrameHeight * scale + cellHeight - 1) / cellHeight};
+  const standin::Rect place =
+      standin::Centre(standin::Size{terminal.columns, terminal.rows - 1}, covered);
+  return PictureLayout{scale, place.x, place.y};
 }
 
 void GraphicsScreen::Forget(const PictureLayout& layout) {

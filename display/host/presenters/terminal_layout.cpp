@@ -1,5 +1,6 @@
 #include "display/host/presenters/terminal_layout.h"
 #include "display/host/presenters/terminal_sequences.h"
+#include "display/standin/picture_fit.h"
 
 #include <sys/ioctl.h>
 
@@ -16,13 +17,13 @@ TerminalSize CurrentSize(int outputFd) {
   return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
-std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows) {
+std::optional<CellLayout> FitCells(int terminalColumns, int terminalRows) {
+  const standin::Size terminal{terminalColumns, terminalRows};
   for (int scale = 1; scale <= CoarsestScale; ++scale) {
-    const int columns = PictureColumns(scale);
-    const int rows = PictureRows(scale);
-    if (columns <= terminalColumns && rows <= terminalRows) {
-      return CellLayout{scale, columns, rows, (terminalColumns - columns) / 2,
-                        (terminalRows - rows) / 2};
+    const standin::Size picture{PictureColumns(scale), PictureRows(scale)};
+    if (picture.width <= terminal.width && picture.height <= terminal.height) {
+      const standin::Rect place = standin::Centre(terminal, picture);
+      return CellLayout{scale, place.width, place.height, place.x, place.y};
     }
   }
   return std::nullopt;

@@ -41,9 +41,9 @@ struct CellLayout {
   bool operator==(const CellLayout&) const = default;
 };
 
-// The finest scale at which the picture fits the terminal, centred; none when even the
+// The finest scale at which the picture fits the terminal's cells, centred; none when even the
 // coarsest does not fit.
-std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows);
+std::optional<CellLayout> FitCells(int terminalColumns, int terminalRows);
 
 // The text shown instead of the picture on a terminal too small for it, saying the size needed,
 // placed by PlaceNote.

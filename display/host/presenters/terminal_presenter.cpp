@@ -197,7 +197,7 @@ class TerminalPresenter final : public Presenter {
       if (picture_) {
         graphics_->Forget(*picture_);
       } else {
-        layout_ = FitPicture(size.columns, size.rows);
+        layout_ = FitCells(size.columns, size.rows);
       }
       // Said on the way out only if it was still so then.
       tooSmall_ = !picture_ && !layout_;
