@@ -1,6 +1,5 @@
 #include "display/host/presenters/terminal_layout.h"
 #include "display/host/presenters/terminal_sequences.h"
-#include "display/standin/picture_fit.h"
 
 #include <sys/ioctl.h>
 
@@ -17,13 +16,12 @@ TerminalSize CurrentSize(int outputFd) {
   return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
-std::optional<CellLayout> FitCells(int terminalColumns, int terminalRows) {
+std::optional<TerminalPicture> FitCells(int terminalColumns, int terminalRows) {
   const standin::Size terminal{terminalColumns, terminalRows};
   for (int scale = 1; scale <= CoarsestScale; ++scale) {
     const standin::Size picture{PictureColumns(scale), PictureRows(scale)};
     if (picture.width <= terminal.width && picture.height <= terminal.height) {
-      const standin::Rect place = standin::Centre(terminal, picture);
-      return CellLayout{scale, place.width, place.height, place.x, place.y};
+      return TerminalPicture{scale, standin::Centre(terminal, picture)};
     }
   }
   return std::nullopt;

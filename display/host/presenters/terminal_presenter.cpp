@@ -239,9 +239,9 @@ class TerminalPresenter final : public Presenter {
   QueuedOutput output_;
 
   TerminalSize size_;
-  std::optional<PictureLayout> picture_;
+  std::optional<TerminalPicture> picture_;
   std::optional<GraphicsScreen> graphics_;
-  std::optional<CellLayout> layout_;
+  std::optional<TerminalPicture> layout_;
   CellScreen screen_;
   std::vector<Cell> cells_;
   bool tooSmall_ = false;
