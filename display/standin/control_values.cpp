@@ -55,8 +55,8 @@ bool ReadClock(const std::string& name, const std::string& text, std::optional<T
                std::string& error) {
   clock = ParseClock(text);
   if (!clock) {
-    error = name + " must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
-            QuoteValue(text);
+    error =
+        name + " must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " + QuoteValue(text);
   }
   return clock.has_value();
 }

@@ -53,8 +53,8 @@ constexpr Size FitAspect(Size area) {
 
 // The picture in the middle of the area; an odd unit left over goes below and to the right.
 constexpr Rect Centre(Size area, Size picture) {
-  return Rect{(area.width - picture.width) / 2, (area.height - picture.height) / 2,
-              picture.width, picture.height};
+  return Rect{(area.width - picture.width) / 2, (area.height - picture.height) / 2, picture.width,
+              picture.height};
 }
 
 }  // namespace standin

@@ -38,7 +38,7 @@ TEST(FitAspect, TakesTheLargestFourByThreeRoundedToTheNearestUnit) {
     Size picture;
   };
   const Case cases[] = {
-      {{640, 480}, {640, 480}},
+      {{640, 480}, {640, 480}},   // exactly 4:3
       {{1000, 300}, {400, 300}},  // wider than 4:3
       {{300, 1000}, {300, 225}},  // narrower
       {{1001, 301}, {401, 301}},  // 401.33 rounds down
@@ -46,8 +46,8 @@ TEST(FitAspect, TakesTheLargestFourByThreeRoundedToTheNearestUnit) {
       {{301, 1000}, {301, 226}},  // 225.75 rounds up
       {{302, 1000}, {302, 227}},  // 226.5 rounds up
       {{3, 2}, {3, 2}},           // smaller than one whole step of 4x3
-      {{1, 1}, {1, 1}},
-      {{0, 0}, {0, 0}},
+      {{1, 1}, {1, 1}},           // a single unit
+      {{0, 0}, {0, 0}},           // nothing
   };
   for (const Case& c : cases) {
     const Size picture = FitAspect(c.area);
@@ -64,16 +64,15 @@ TEST(Centre, SplitsWhatIsLeftOverWithTheOddUnitBelowAndRight) {
     Rect place;
   };
   const Case cases[] = {
-      {{640, 480}, {640, 480}, {0, 0, 640, 480}},
-      {{640, 480}, {400, 300}, {120, 90, 400, 300}},
-      {{641, 481}, {640, 480}, {0, 0, 640, 480}},
-      {{643, 484}, {640, 480}, {1, 2, 640, 480}},
-      {{164, 53}, {103, 34}, {30, 9, 103, 34}},
+      {{640, 480}, {640, 480}, {0, 0, 640, 480}},     // filled
+      {{640, 480}, {400, 300}, {120, 90, 400, 300}},  // even margins
+      {{641, 481}, {640, 480}, {0, 0, 640, 480}},     // one unit over: below and right
+      {{643, 484}, {640, 480}, {1, 2, 640, 480}},     // three and four over
+      {{164, 53}, {103, 34}, {30, 9, 103, 34}},       // odd on both sides
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Centre(c.area, c.picture), c.place)
-        << c.picture.width << "x" << c.picture.height << " in " << c.area.width << "x"
-        << c.area.height;
+    EXPECT_EQ(Centre(c.area, c.picture), c.place) << c.picture.width << "x" << c.picture.height
+                                                  << " in " << c.area.width << "x" << c.area.height;
   }
 }
 

@@ -391,10 +391,10 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
             const int x = layout.cells.x + column;
             // Each changed cell and the cells around it are drawn.
             bool near = previous.empty();
-            for (int r = std::max(0, row - 1); !near && r <= std::min(layout.cells.height - 1, row + 1);
-                 ++r) {
-              for (int c = std::max(0, column - 1); c <= std::min(layout.cells.width - 1, column + 1);
-                   ++c) {
+            for (int r = std::max(0, row - 1);
+                 !near && r <= std::min(layout.cells.height - 1, row + 1); ++r) {
+              for (int c = std::max(0, column - 1);
+                   c <= std::min(layout.cells.width - 1, column + 1); ++c) {
                 const size_t i = static_cast<size_t>(r) * layout.cells.width + c;
                 near = near || !(cells[i] == previous[i]);
               }
@@ -471,7 +471,8 @@ TEST(CellScreen, AsciiCellsShowTheBrighterHalf) {
 
 TEST(CellScreen, SendsEverythingAgainAfterForgetting) {
   const TerminalPicture layout = *FitCells(160, 50);
-  std::vector<Cell> cells(static_cast<size_t>(layout.cells.width) * layout.cells.height, Cell{Black, Black});
+  std::vector<Cell> cells(static_cast<size_t>(layout.cells.width) * layout.cells.height,
+                          Cell{Black, Black});
   CellScreen screen;
   screen.Forget(layout, {});
   std::string first;

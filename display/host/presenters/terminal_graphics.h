@@ -17,7 +17,8 @@ namespace host {
 
 // The largest whole scale at which the picture fits, centred on cells, with a row to spare
 // below it: a sixel image reaching the last row would scroll the screen. Scale 1 at the top
-// left, in cells not known, when the terminal does not say its size in pixels; none when it says it is too small.
+// left, its cells not known, when the terminal does not say its size in pixels; none when it
+// says it is too small.
 std::optional<TerminalPicture> FitPixels(const TerminalSize& terminal);
 
 // A graphics protocol's pictures on one terminal: what was sent, so that only changes go.
