@@ -32,9 +32,9 @@ std::vector<Tap> SharpTaps(int sourceLength, int steps, int outputLength);
 uint32_t BlendPixels(uint32_t first, uint32_t second, int weight);
 
 // The rectangles gathered into one for each band of bandRows rows that they reach into, in order
-// from the top, into bands, and how many there are: a display that pays for each rectangle put
-// as well as for its pixels takes a few large ones better than one for each dot. Where bands
-// has too few places, the last takes in everything below.
+// from the top, into bands, and how many there are: for a display that pays for each rectangle
+// put as well as for its pixels, as the page's canvas does. Where bands has too few places, the
+// last takes in everything below.
 size_t GatherIntoBands(std::span<const Rect> rects, int bandRows, std::span<Rect> bands);
 
 class SharpScaler {

@@ -9,9 +9,6 @@
 namespace host {
 namespace {
 
-// SDL sends the X server a request for each rectangle of the window updated, and the server
-// copies each on its own: the parts the scaler wrote go gathered band by band.
-constexpr int BandRows = 48;
 // The texture's pixels are ARGB: every one fully opaque.
 constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 
@@ -175,9 +172,10 @@ void WindowCanvas::DrawSurface(const standin::Machine& machine) {
     wholeSurface_ = false;
     return;
   }
-  const size_t bands = GatherIntoBands(written, BandRows, bands_);
+  // Each as it is: the X server copies only those pixels, where bands would have it copy many
+  // times more for fewer requests.
   rects_.clear();
-  for (const Rect& part : std::span<const Rect>(bands_).first(bands)) {
+  for (const Rect& part : written) {
     rects_.push_back(SDL_Rect{picture_.x + part.x, picture_.y + part.y, part.width, part.height});
   }
   if (!rects_.empty()) {

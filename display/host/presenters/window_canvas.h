@@ -51,7 +51,6 @@ class WindowCanvas {
   SDL_Surface* surface_ = nullptr;
   SharpScaler scaler_;
   bool wholeSurface_ = true;
-  std::array<Rect, 256> bands_{};  // 48 rows each, 12288 rows in all
   std::vector<SDL_Rect> rects_;
   std::string way_;
   bool laidOut_ = false;
