@@ -16,8 +16,8 @@
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
 
-  // The program says the picture's smallest whole step before its first frame, and scales the
-  // frame to the canvas itself; its pixels, over the program's memory.
+  // The program says the picture's step before its first frame, and scales the frame to the
+  // canvas itself; its pixels, over the program's memory.
   let step = null;  // the picture's width and height in lowest terms
   let picture = null;
 
@@ -28,12 +28,6 @@
     fitPicture();
   }
 
-  // The program's own rule for every picture of the frame: the largest whole multiple of the
-  // step that the area holds, centred.
-  function wholeSteps(width, height) {
-    return Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
-  }
-
   function fitPicture() {
     if (!step) {
       return;
@@ -41,7 +35,8 @@
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(window.innerWidth * ratio);
     const height = Math.floor(window.innerHeight * ratio);
-    const steps = wholeSteps(width, height);
+    // The program's WholeSteps and Centre, as for every picture of the frame.
+    const steps = Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
     const w = steps * step.width;
     const h = steps * step.height;
     screen.width = w;
