@@ -4,8 +4,6 @@
 #include "numeric/position_estimate.h"
 #include "numeric/real_steps.h"
 
-bool DepthKnown[DepthSlots];
-uint8_t DepthShade[DepthSlots];
 int32_t DepthMultiplier[DepthSlots];
 
 namespace {
@@ -27,10 +25,11 @@ void PrepareDepths() {
   knownScale = Scale;
   knownDepthOffset = DepthOffset;
   for (uint16_t slot = 0; slot < DepthSlots; ++slot) {
-    DepthKnown[slot] = false;
     // The turned depth that lands in the slot, wrapping as 16-bit arithmetic does.
-    WorkOutDepth(
-        static_cast<int16_t>(static_cast<uint16_t>(slot - static_cast<uint16_t>(DepthOffset))));
+    const auto offsetDepth = static_cast<uint16_t>(slot + static_cast<uint16_t>(FirstSlotDepth));
+    DepthMultiplier[slot] = NotEstimable;
+    WorkOutDepth(static_cast<int16_t>(
+        static_cast<uint16_t>(offsetDepth - static_cast<uint16_t>(DepthOffset))));
   }
 }
 
@@ -40,16 +39,14 @@ Float48 FactorOf(int16_t offsetDepth) {
 
 DepthSteps WorkOutDepth(int16_t depth) {
   DepthSteps steps;
-  // In 16-bit arithmetic, the low 8 bits the colour index.
-  steps.shade = static_cast<uint8_t>(255 - static_cast<int16_t>(depth + 200) / 7);
+  steps.shade = ShadeOf(depth);
   const auto offsetDepth = static_cast<int16_t>(depth + DepthOffset);
   steps.factor = FactorOf(offsetDepth);
   steps.estimable = MakePositionMultiplier(steps.factor, steps.multiplier);
-  const auto slot = static_cast<uint16_t>(offsetDepth);
+  const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
+                                          static_cast<uint16_t>(FirstSlotDepth));
   if (steps.estimable && slot < DepthSlots) {
-    DepthShade[slot] = steps.shade;
     DepthMultiplier[slot] = steps.multiplier;
-    DepthKnown[slot] = true;
   }
   return steps;
 }

@@ -57,16 +57,11 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
 }
 
 // A depth without a slot, or with a factor too large to estimate: out of the loop, which then
-// stays small.
+// stays small, and with the exact steps alone, as it is rare.
 [[gnu::noinline]] static void ProjectDotInGeneral(int16_t i, int16_t page, int16_t depth,
                                                   int16_t turnedX, int16_t turnedY) {
   const DepthSteps steps = WorkOutDepth(depth);
   FrameShade[i][page] = steps.shade;
-  if (steps.estimable) {
-    const auto offsetDepth = static_cast<int16_t>(depth + DepthOffset);
-    FrameOffset[i][page] = OffsetOf(steps.multiplier, offsetDepth, turnedX, turnedY);
-    return;
-  }
   const int16_t column = ScreenPosition(steps.factor, turnedX, CentreColumn);
   const int16_t row = ScreenPosition(steps.factor, turnedY, CentreRow);
   FrameOffset[i][page] =
@@ -88,12 +83,13 @@ void ProjectPage(int16_t last, int16_t page) {
     const int16_t turnedY = Unscale(SinX * v + CosX * w);
 
     const auto offsetDepth = static_cast<int16_t>(depth + DepthOffset);
-    const auto slot = static_cast<uint16_t>(offsetDepth);
-    if (slot >= DepthSlots || !DepthKnown[slot]) {
+    const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
+                                            static_cast<uint16_t>(FirstSlotDepth));
+    if (slot >= DepthSlots || DepthMultiplier[slot] == NotEstimable) {
       ProjectDotInGeneral(i, page, depth, turnedX, turnedY);
       continue;
     }
-    FrameShade[i][page] = DepthShade[slot];
+    FrameShade[i][page] = ShadeOf(depth);
     FrameOffset[i][page] = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
   }
 }

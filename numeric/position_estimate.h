@@ -15,6 +15,11 @@
 
 #include "numeric/float48_internals.h"
 
+#if defined(__MSP430__)
+// The 80186 build's full signed product (numeric/i186/wide_arithmetic.asm).
+extern "C" int64_t MultiplySigned32(int32_t a, int32_t b);
+#endif
+
 namespace position_estimate {
 
 const int MultiplierFractionBits = 28;
@@ -29,6 +34,10 @@ const uint32_t Half = uint32_t{1} << 31;
 inline void MultiplyWide(int32_t a, int32_t b, int32_t& high, uint32_t& low) {
 #if defined(__i386__) || defined(__x86_64__)
   __asm__("imull %3" : "=a"(low), "=d"(high) : "a"(a), "rm"(b) : "cc");
+#elif defined(__MSP430__)
+  const int64_t product = MultiplySigned32(a, b);
+  low = static_cast<uint32_t>(product);
+  high = static_cast<int32_t>(product >> 32);
 #else
   const int64_t product = int64_t{a} * b;
   low = static_cast<uint32_t>(product);

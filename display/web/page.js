@@ -1,9 +1,11 @@
-// The browser's side of the page: starts the program, shows its newest finished frame at each
-// browser frame, passes it keys, clicks and taps, and says how it ended.
+// The browser's side of the page: starts the program the address names, shows its newest
+// finished frame at each browser frame, passes it keys, clicks and taps, says how it ended and
+// offers to start it again or the other one.
 'use strict';
 (() => {
-  const EndedByKey = 0;
-  const EndedByBreak = 255;
+  const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
+    'no-coprocessor': 'without a coprocessor' };
+  const Builds = ['dotcloud', 'dotcloud87'];
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
@@ -12,18 +14,34 @@
   const textScreen = document.getElementById('console');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
+  const other = document.getElementById('other');
+  const address = [...new URLSearchParams(window.location.search)];
   // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
 
-  // The program says the picture's step before its first frame, and scales the frame to the
-  // canvas itself; its pixels, over the program's memory.
+  // The frame at its own size, then enlarged by whole numbers with hard edges, then brought to
+  // the picture's shape (4:3) smoothly: every pixel the same size, sharp but for a blended edge.
+  // The program says the frame's size and the picture's step before its first frame.
+  const frameCanvas = document.createElement('canvas');
+  const frameContext = frameCanvas.getContext('2d');
+  let frameImage = null;
+  let framePixels = null;
   let step = null;  // the picture's width and height in lowest terms
-  let picture = null;
+  const colours = new Uint32Array(256);
+  const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+  const enlarged = document.createElement('canvas');
 
   let run = null;
+  // The program the address names; a malformed name is the program's to refuse.
+  const named = address.find(([name]) => name === 'build');
+  const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
 
   function describeFrame(width, height, stepWidth, stepHeight) {
+    frameCanvas.width = width;
+    frameCanvas.height = height;
+    frameImage = frameContext.createImageData(width, height);
+    framePixels = new Uint32Array(frameImage.data.buffer);
     step = { width: stepWidth, height: stepHeight };
     fitPicture();
   }
@@ -45,36 +63,39 @@
       width: `${w / ratio}px`, height: `${h / ratio}px`,
       left: `${(width - w) / 2 / ratio}px`, top: `${(height - h) / 2 / ratio}px`,
     });
-    if (run && run.program) {
-      paintPicture(run.program);
-    }
+    enlarged.width = frameCanvas.width * Math.max(1, Math.floor(w / frameCanvas.width));
+    enlarged.height = frameCanvas.height * Math.max(1, Math.floor(h / frameCanvas.height));
+    paintPicture();
   }
 
-  function paintPicture(program) {
-    if (typeof program._PaintPagePicture !== 'function') {
-      return;
+  function paintPicture() {
+    const hard = enlarged.getContext('2d');
+    hard.imageSmoothingEnabled = false;
+    hard.drawImage(frameCanvas, 0, 0, enlarged.width, enlarged.height);
+    const soft = screen.getContext('2d');
+    soft.imageSmoothingEnabled = true;
+    soft.imageSmoothingQuality = 'low';
+    soft.drawImage(enlarged, 0, 0, screen.width, screen.height);
+  }
+
+  // Each frame byte through the palette, as the pixel's RGBA word.
+  function convertFrame(frame, palette) {
+    for (let i = 0; i < 256; i++) {
+      const [r, g, b] = palette.subarray(i * 3, i * 3 + 3);
+      colours[i] = littleEndian ? (0xFF000000 | b << 16 | g << 8 | r) >>> 0 :
+                                  (r << 24 | g << 16 | b << 8 | 0xFF) >>> 0;
     }
-    const { width, height } = screen;
-    const at = program._PaintPagePicture(width, height) / 4;
-    const [pixels, count] = program.HEAP32.subarray(at, at + 2);
-    // Memory grows, a resize lays the pixels out afresh.
-    if (!picture || picture.data.buffer !== program.HEAPU8.buffer ||
-        picture.data.byteOffset !== pixels || picture.width !== width ||
-        picture.height !== height) {
-      picture = new ImageData(
-        new Uint8ClampedArray(program.HEAPU8.buffer, pixels, width * height * 4), width, height);
-    }
-    const context = screen.getContext('2d');
-    for (let i = 0; i < count; i++) {
-      const [x, y, w, h] = program.HEAP32.subarray(at + 2 + 4 * i, at + 6 + 4 * i);
-      context.putImageData(picture, 0, 0, x, y, w, h);
+    for (let i = 0; i < framePixels.length; i++) {
+      framePixels[i] = colours[frame[i]];
     }
   }
 
   function showNewestFrame() {
     if (run && run.fresh) {
       run.fresh = false;
-      paintPicture(run.program);
+      convertFrame(run.frame, run.palette);
+      frameContext.putImageData(frameImage, 0, 0);
+      paintPicture();
     }
     requestAnimationFrame(showNewestFrame);
   }
@@ -106,7 +127,7 @@
   }
 
   function takeClick(event) {
-    if (run && !run.over && event.target !== again) {
+    if (run && !run.over && event.target !== again && event.target !== other) {
       run.inputs.push('click');
     }
   }
@@ -117,13 +138,26 @@
     status.textContent = line;
   }
 
-  function start() {
-    const thisRun = { inputs: [], program: null, fresh: false, over: false };
+  // The address's parameters as they stand for the program it names; another program takes
+  // the build's place in them.
+  function parametersFor(chosen) {
+    if (chosen === addressBuild) {
+      return address;
+    }
+    const parameters = address.map(([name, value]) => [name, name === 'build' ? chosen : value]);
+    return named ? parameters : [...parameters, ['build', chosen]];
+  }
+
+  function start(chosen) {
+    const thisRun = { inputs: [], frame: null, palette: null, fresh: false, over: false };
+    const parameters = parametersFor(chosen);
     run = thisRun;
     document.body.dataset.state = 'running';
+    document.body.dataset.build = chosen;
     delete document.body.dataset.exitCode;
     status.textContent = '';
     again.hidden = true;
+    other.hidden = true;
     textScreen.textContent = '';
     showScreen(false);
     const cannotRun = (error) => {
@@ -131,12 +165,12 @@
       end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
     };
     try {
-      thisRun.program = {
-        parameters: [...new URLSearchParams(window.location.search)],
+      DotCloudProgram({
+        parameters,
         takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
-          thisRun.fresh = true;
+          Object.assign(thisRun, { frame, palette, fresh: true });
           if (hook.frame) {
             hook.frame(frame, palette);
           }
@@ -149,19 +183,18 @@
             hook.retrace(due, returned);
           }
         },
-        ended(exitCode) {
+        ended(exitCode, how) {
           document.body.dataset.exitCode = exitCode;
-          const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
-                      exitCode === EndedByKey ? 'by a key' : '';
-          end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
+          end(thisRun, 'ended', `${chosen} ended ${Endings[how]} with exit code ${exitCode}.`);
+          other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
           again.hidden = false;
+          other.hidden = false;
         },
         refused(line) {
           document.body.dataset.exitCode = 1;
           end(thisRun, 'refused', line);
         },
-      };
-      DotCloudProgram(thisRun.program).catch(cannotRun);
+      }).catch(cannotRun);
     } catch (error) {
       cannotRun(error);
     }
@@ -170,8 +203,10 @@
   window.addEventListener('resize', fitPicture);
   window.addEventListener('keydown', takeKey);
   window.addEventListener('pointerdown', takeClick);
-  again.addEventListener('click', start);
+  again.addEventListener('click', () => start(document.body.dataset.build));
+  other.addEventListener('click', () => start(document.body.dataset.build === Builds[0] ?
+                                              Builds[1] : Builds[0]));
   fitPicture();
   requestAnimationFrame(showNewestFrame);
-  start();
+  start(addressBuild);
 })();

@@ -192,38 +192,6 @@ TEST(SharpScalerTest, WritesOnlyThePicturePixelsAChangedPixelReaches) {
   }
 }
 
-TEST(GatherIntoBandsTest, OneRectangleForEachBandTheRectanglesReach) {
-  struct Case {
-    const char* what;
-    std::vector<Rect> rects;
-    std::vector<Rect> bands;
-  };
-  // Bands of 10 rows.
-  const Case cases[] = {
-      {"nothing", {}, {}},
-      {"one inside a band", {{3, 12, 4, 5}}, {{3, 12, 4, 5}}},
-      {"one across two bands", {{3, 8, 4, 5}}, {{3, 8, 4, 2}, {3, 10, 4, 3}}},
-      {"two in a band", {{3, 12, 4, 2}, {20, 15, 5, 3}}, {{3, 12, 22, 6}}},
-      {"a band between left out", {{0, 0, 2, 2}, {50, 25, 3, 3}}, {{0, 0, 2, 2}, {50, 25, 3, 3}}},
-      {"the whole picture", {{0, 0, 40, 25}}, {{0, 0, 40, 10}, {0, 10, 40, 10}, {0, 20, 40, 5}}},
-  };
-  for (const Case& c : cases) {
-    std::array<Rect, 8> bands{};
-    const size_t count = GatherIntoBands(c.rects, 10, bands);
-    ASSERT_EQ(count, c.bands.size()) << c.what;
-    for (size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(bands[i], c.bands[i])
-          << c.what << ", band " << i << ": " << bands[i].x << "," << bands[i].y << " "
-          << bands[i].width << "x" << bands[i].height;
-    }
-  }
-  // Too few places: the last takes in everything below.
-  std::array<Rect, 2> two{};
-  ASSERT_EQ(GatherIntoBands(std::vector<Rect>{{0, 0, 40, 25}, {7, 24, 50, 3}}, 10, two), 2u);
-  EXPECT_EQ(two[0], (Rect{0, 0, 40, 10}));
-  EXPECT_EQ(two[1], (Rect{0, 10, 57, 17}));
-}
-
 TEST(SharpScalerTest, WholeBlocksAreExactCopies) {
   SharpScaler scaler;
   scaler.Layout(Size{960, 800}, Scaling::Whole);

@@ -50,30 +50,6 @@ uint32_t BlendPixels(uint32_t first, uint32_t second, int weight) {
   return (redBlue & 0x00FF00FFu) | (alphaGreen & 0x00FF00FFu) << 8;
 }
 
-size_t GatherIntoBands(std::span<const Rect> rects, int bandRows, std::span<Rect> bands) {
-  size_t count = 0;
-  int bottom = 0;
-  for (const Rect& rect : rects) {
-    bottom = std::max(bottom, rect.y + rect.height);
-  }
-  for (int top = 0; top < bottom && count < bands.size(); top += bandRows) {
-    const int end = count + 1 < bands.size() ? top + bandRows : bottom;
-    int left = INT32_MAX, up = end, right = 0, down = top;
-    for (const Rect& rect : rects) {
-      if (rect.y < end && rect.y + rect.height > top) {
-        left = std::min(left, rect.x);
-        right = std::max(right, rect.x + rect.width);
-        up = std::min(up, std::max(rect.y, top));
-        down = std::max(down, std::min(rect.y + rect.height, end));
-      }
-    }
-    if (right > left) {
-      bands[count++] = Rect{left, up, right - left, down - up};
-    }
-  }
-  return count;
-}
-
 void SharpScaler::Layout(Size picture, Scaling scaling) {
   picture_ = picture;
   // Whole blocks are their own steps: nearest sampling with nothing to blend.

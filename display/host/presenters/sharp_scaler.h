@@ -31,12 +31,6 @@ std::vector<Tap> SharpTaps(int sourceLength, int steps, int outputLength);
 // 32-bit pixels with 8 bits a channel at byte boundaries, as every 8888 format has.
 uint32_t BlendPixels(uint32_t first, uint32_t second, int weight);
 
-// The rectangles gathered into one for each band of bandRows rows that they reach into, in order
-// from the top, into bands, and how many there are: for a display that pays for each rectangle
-// put as well as for its pixels, as the page's canvas does. Where bands has too few places, the
-// last takes in everything below.
-size_t GatherIntoBands(std::span<const Rect> rects, int bandRows, std::span<Rect> bands);
-
 class SharpScaler {
  public:
   // Lays out a picture of the given size; the next Scale writes every row.
