@@ -144,14 +144,13 @@ class SaverPresenter final : public Presenter {
     const standin::Colours colours = standin::ColoursOf(machine.dac);
     uint32_t* target =
         pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * size_.width + picture_.x;
-    const std::vector<Rect>& written =
-        scaler_.Scale(machine.frame.data(), colours, target, size_.width);
+    const auto written = scaler_.Scale(machine.frame.data(), colours, target, size_.width);
     if (whole_) {
       XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(size_.width),
                 static_cast<unsigned>(size_.height));
       whole_ = false;
     } else {
-      for (const Rect& part : written) {
+      for (const auto& part : written) {
         XPutImage(display_, window_, gc_, image_, picture_.x + part.x, picture_.y + part.y,
                   picture_.x + part.x, picture_.y + part.y, static_cast<unsigned>(part.width),
                   static_cast<unsigned>(part.height));
