@@ -27,8 +27,8 @@ EM_JS(void, BridgeShowPageFrame,
   Module.showFrame(HEAPU8.subarray(frame, frame + frameBytes),
                    HEAPU8.subarray(palette, palette + paletteBytes));
 });
-EM_JS(void, BridgeDescribePageFrame, (int width, int height, int aspectWidth, int aspectHeight),
-      { Module.describeFrame(width, height, aspectWidth, aspectHeight); });
+EM_JS(void, BridgeDescribePageFrame, (int width, int height, int stepWidth, int stepHeight),
+      { Module.describeFrame(width, height, stepWidth, stepHeight); });
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -99,8 +99,8 @@ void DiscardPageInput() {
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
   BridgeShowPageFrame(frame, FrameBytes, palette, DacEntries * 3);
 }
-void DescribePageFrame(int width, int height, int aspectWidth, int aspectHeight) {
-  BridgeDescribePageFrame(width, height, aspectWidth, aspectHeight);
+void DescribePageFrame(int width, int height, int stepWidth, int stepHeight) {
+  BridgeDescribePageFrame(width, height, stepWidth, stepHeight);
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);
