@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the demo and the tests need.
-#   install-deps.sh run    what building and running the demo needs
-#   install-deps.sh test   that plus everything the test suite drives
+#   install-deps.sh run         what building and running the demo needs
+#   install-deps.sh package     that plus what making the Debian package needs
+#   install-deps.sh test        that plus everything the test suite drives
+#   install-deps.sh clean-room  what scripts/clean-room.sh needs on the machine that runs it
 set -euo pipefail
 
 # One line a need, so that a new need is a new line.
@@ -9,6 +11,7 @@ build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zlib, for kitty pictures
 build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
+package=(dpkg-dev file)  # cpack: the package's library dependencies, the files' kinds
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(clang-tidy)                                  # the naming check
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
@@ -17,7 +20,7 @@ test+=(xterm kitty mlterm rxvt-unicode screen x11-xserver-utils) # the terminal 
 test+=(libsixel-dev)                                # the terminal benchmark's sixel comparison
 test+=(dosbox)                                      # the DOS programs
 test+=(xterm)                                       # the terminal screenshot
-test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
+test+=(lintian)                                     # the Debian package's checks
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
 test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
@@ -25,12 +28,17 @@ test+=(python3-numpy)                               # measuring dots in window s
 test+=(openbox)                                     # a window manager to grant fullscreen
 test+=(weston)                                      # the window on Wayland
 test+=(libx11-dev libxfixes-dev)                    # reading the window's mouse cursor
+test+=(xfonts-base)                                 # xterm's default font, in the terminal checks
+test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuzzer and sanitizers
+clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
-  test) packages=("${build[@]}" "${test[@]}") ;;
+  package) packages=("${build[@]}" "${package[@]}") ;;
+  test) packages=("${build[@]}" "${package[@]}" "${test[@]}") ;;
+  clean-room) packages=("${clean_room[@]}") ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|package|test|clean-room" >&2
     exit 2
     ;;
 esac
