@@ -83,7 +83,10 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
   [ -s "$file" ] && sources+=("$file")
 done
 [ ${#sources[@]} -gt 0 ] || fail "cannot make the root: this machine has no apt sources"
-bootstrap=(mmdebstrap --quiet --variant=apt --include=git --aptopt='Acquire::Retries "3"' bookworm)
+# git made the clone a new user starts from; mount (in every Debian, priority required) unmounts
+# the host's root once the clean one stands in its place.
+bootstrap=(mmdebstrap --quiet --variant=apt --include=git,mount --aptopt='Acquire::Retries "3"'
+  bookworm)
 key=$({
   printf '%s\n' "${bootstrap[@]}"
   cat "${sources[@]}"

@@ -30,6 +30,7 @@ test+=(weston)                                      # the window on Wayland
 test+=(libx11-dev libxfixes-dev)                    # reading the window's mouse cursor
 test+=(xfonts-base)                                 # xterm's default font, in the terminal checks
 test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuzzer and sanitizers
+test+=(mount)                                       # the capture's full-disk check, on a tmpfs
 clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
 
 case "${1:-run}" in
