@@ -18,10 +18,10 @@ fail() {
 # The root's own /dev, /proc and /sys, then the command, inside a mount and PID namespace of
 # their own: the mounts are never seen by the host, and every process left over dies with the
 # namespace.
-#   clean-room.sh --inside ROOT APT_CACHE COMMAND [ARG...]
+#   clean-room.sh --inside ROOT COMMAND [ARG...]
 enter_root() {
-  local root=$1 apt_cache=$2
-  shift 2
+  local root=$1
+  shift
   # A mount point of its own first, so that the root can become the namespace's real root and
   # user namespaces (which refuse a chroot) work inside as on a machine.
   mount --bind "$root" "$root"
@@ -42,7 +42,6 @@ enter_root() {
   ln -s /proc/self/fd/0 "$root/dev/stdin"
   ln -s /proc/self/fd/1 "$root/dev/stdout"
   ln -s /proc/self/fd/2 "$root/dev/stderr"
-  mount --bind "$apt_cache" "$root/var/cache/apt/archives"
 
   cd "$root"
   local enter=(chroot .)
@@ -74,7 +73,8 @@ bash "$project/scripts/install-deps.sh" clean-room >/dev/null ||
   fail "cannot install what the clean room needs (scripts/install-deps.sh clean-room)"
 
 store=${DOTCLOUD_CLEAN_ROOM_DIR:-/var/tmp/dotcloud-clean-room}
-mkdir -p "$store/apt-archives/partial" || fail "cannot make $store"
+debs=$store/packages
+mkdir -p "$debs" || fail "cannot make $debs"
 
 # The machine's own apt sources, and the tarball named for them and for how it is made, so that
 # a change to either makes a new one.
@@ -102,7 +102,14 @@ if [ -z "$(find "$base" -mtime -7 2>/dev/null)" ]; then
       tail -n 1 "$log") (all of it in $log)"
   }
   mv "$base.$$.tar" "$base"
+  find "$store" -maxdepth 1 -name 'bookworm-*.tar' ! -name "${base##*/}" -delete
 fi
+
+# The packages downloaded in earlier rooms, hard links in and out, so that a run downloads only
+# what is new, and runs side by side share no apt lock.
+keep_packages() {
+  find "$1" -maxdepth 1 -type f -name '*.deb' -exec ln -t "$2" {} + 2>/dev/null || true
+}
 
 root=$(mktemp -d "$store/root.XXXXXX")
 inside=
@@ -114,6 +121,7 @@ remove_root() {
   fi
   # The mounts live in the namespace, gone with it; this is for one that outlived it.
   umount -R -l "$root" 2>/dev/null || true
+  keep_packages "$root/var/cache/apt/archives" "$debs"
   rm -rf --one-file-system "$root"
 }
 trap remove_root EXIT
@@ -123,6 +131,7 @@ trap 'exit 129' HUP
 
 tar -C "$root" --numeric-owner -xf "$base" || fail "cannot unpack the root from $base"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+keep_packages "$debs" "$root/var/cache/apt/archives"
 mkdir -p "$root/ci"
 git clone -q "$project" "$root/ci/project" && git -C "$root/ci/project" checkout -q --detach "$commit" ||
   fail "cannot clone $project into the root"
@@ -133,7 +142,7 @@ start=$(date +%s)
 # the traps above; --kill-child ends the namespace with the script.
 set -m
 unshare --mount --propagation private --pid --fork --kill-child \
-  bash "$project/scripts/clean-room.sh" --inside "$root" "$store/apt-archives" "$@" &
+  bash "$project/scripts/clean-room.sh" --inside "$root" "$@" &
 inside=$!
 set +m
 rc=0
