@@ -8,17 +8,17 @@ jobs=$(nproc)
 bash "$root/scripts/install-deps.sh" test
 
 # Every test runs: a build without one of its parts stops at the configure (DOTCLOUD_COMPLETE),
-# and a test that finds a tool of its missing and skips itself fails the run here.
+# and a test that skips itself for want of a tool (exit code 77) fails the run here. Skips a test
+# asks for on purpose (GoogleTest's, as the long Float48 run's) stay skips.
 run_tests() {
-  local log
-  log=$(mktemp)
-  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" | tee "$log"
-  if grep -E '^ *[0-9]+ - .* \(Skipped\)$' "$log" >&2; then
-    rm -f "$log"
-    echo "Skipped tests above: install what they name (scripts/install-deps.sh test)" >&2
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --output-junit tests.xml
+  local skipped
+  skipped=$({ grep -B1 'message="SKIP_RETURN_CODE=' "$1/tests.xml" || true; } |
+    sed -n 's/.*<testcase name="\([^"]*\)".*/\1/p' | paste -sd' ' -)
+  if [ -n "$skipped" ]; then
+    echo "Skipped for want of a tool (see scripts/install-deps.sh): $skipped" >&2
     exit 1
   fi
-  rm -f "$log"
 }
 
 echo "== host build and tests"
