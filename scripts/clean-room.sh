@@ -22,6 +22,14 @@ fail() {
 enter_root() {
   local root=$1
   shift
+  # Nothing mounted here may reach the host's namespace. Inside a chroot (a clean room run in a
+  # clean room) the root is no mount point to change; then the mount it lies in must not be one
+  # that passes mounts on.
+  if ! mount --make-rprivate / 2>/dev/null &&
+    awk '$5 == "/" { for (i = 7; $i != "-"; i++) if ($i ~ /^shared:/) shared = 1 }
+         END { exit !shared }' /proc/self/mountinfo; then
+    fail "cannot keep the root's mounts from the host: this chroot lies on a shared mount"
+  fi
   # A mount point of its own first, so that the root can become the namespace's real root and
   # user namespaces (which refuse a chroot) work inside as on a machine.
   mount --bind "$root" "$root"
@@ -136,17 +144,20 @@ mkdir -p "$root/ci"
 git clone -q "$project" "$root/ci/project" && git -C "$root/ci/project" checkout -q --detach "$commit" ||
   fail "cannot clone $project into the root"
 
-echo "clean-room: running '$*' on $(git -C "$project" rev-parse --short HEAD) in a fresh Debian 12 root" >&2
+# The command as one short line, however many lines a script given to bash -c has.
+shown=$(printf '%s ' "$@" | tr -s ' \n' '  ')
+[ ${#shown} -le 72 ] || shown="${shown:0:69}..."
+echo "clean-room: running '${shown% }' on $(git -C "$project" rev-parse --short HEAD) in a fresh Debian 12 root" >&2
 start=$(date +%s)
 # A job of its own (set -m), so that it keeps SIGINT as the tests expect it and is stopped through
 # the traps above; --kill-child ends the namespace with the script.
 set -m
-unshare --mount --propagation private --pid --fork --kill-child \
+unshare --mount --propagation unchanged --pid --fork --kill-child \
   bash "$project/scripts/clean-room.sh" --inside "$root" "$@" &
 inside=$!
 set +m
 rc=0
 wait "$inside" || rc=$?
 inside=
-echo "clean-room: '$*' ended with exit code $rc after $(($(date +%s) - start)) s" >&2
+echo "clean-room: '${shown% }' ended with exit code $rc after $(($(date +%s) - start)) s" >&2
 exit "$rc"
