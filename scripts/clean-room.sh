@@ -26,8 +26,7 @@ enter_root() {
   # clean room) the root is no mount point to change; then the mount it lies in must not be one
   # that passes mounts on.
   if ! mount --make-rprivate / 2>/dev/null &&
-    awk '$5 == "/" { for (i = 7; $i != "-"; i++) if ($i ~ /^shared:/) shared = 1 }
-         END { exit !shared }' /proc/self/mountinfo; then
+    grep -qE '^([^ ]+ ){4}/ [^ ]+ ([^ ]+ )*shared:[0-9]+ ([^ ]+ )*- ' /proc/self/mountinfo; then
     fail "cannot keep the root's mounts from the host: this chroot lies on a shared mount"
   fi
   # A mount point of its own first, so that the root can become the namespace's real root and

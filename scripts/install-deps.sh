@@ -32,6 +32,7 @@ test+=(xfonts-base)                                 # xterm's default font, in t
 test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuzzer and sanitizers
 test+=(mount)                                       # the capture's full-disk check, on a tmpfs
 clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
+clean_room+=(mount)                                 # the clean room's own /dev, /proc and /sys
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
