@@ -123,7 +123,8 @@ inside=
 remove_root() {
   trap - EXIT INT TERM HUP
   if [ -n "$inside" ]; then
-    kill "$inside" 2>/dev/null || true
+    # unshare ignores SIGTERM and SIGINT while it waits; killed, it takes the namespace with it.
+    kill -KILL "$inside" 2>/dev/null || true
     wait "$inside" 2>/dev/null || true
   fi
   # The mounts live in the namespace, gone with it; this is for one that outlived it.
