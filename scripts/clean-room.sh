@@ -92,7 +92,7 @@ done
 [ ${#sources[@]} -gt 0 ] || fail "cannot make the root: this machine has no apt sources"
 # git made the clone a new user starts from; mount (in every Debian, priority required) unmounts
 # the host's root once the clean one stands in its place.
-bootstrap=(mmdebstrap --quiet --variant=apt --include=git,mount --aptopt='Acquire::Retries "3"'
+bootstrap=(mmdebstrap --variant=apt --include=git,mount --aptopt='Acquire::Retries "3"'
   bookworm)
 key=$({
   printf '%s\n' "${bootstrap[@]}"
@@ -105,8 +105,9 @@ if [ -z "$(find "$base" -mtime -7 2>/dev/null)" ]; then
   # Written beside, then renamed: a run stopped half-way leaves no half a tarball.
   "${bootstrap[@]}" "$base.$$.tar" "${sources[@]}" >"$log" 2>&1 </dev/null || {
     rm -f "$base.$$.tar"
-    fail "cannot make the root: mmdebstrap failed: $(grep -E '^(E|W): ' "$log" | tail -n 1 ||
-      tail -n 1 "$log") (all of it in $log)"
+    # apt's first error says why (an archive out of reach, a package gone); the last, only that
+    # mmdebstrap stopped.
+    fail "cannot make the root: $(grep -m 1 '^E: ' "$log" || tail -n 1 "$log") (all of it in $log)"
   }
   mv "$base.$$.tar" "$base"
   find "$store" -maxdepth 1 -name 'bookworm-*.tar' ! -name "${base##*/}" -delete
