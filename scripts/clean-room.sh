@@ -110,7 +110,8 @@ if [ -z "$(find "$base" -mtime -7 2>/dev/null)" ]; then
     fail "cannot make the root: $(grep -m 1 '^E: ' "$log" || tail -n 1 "$log") (all of it in $log)"
   }
   mv "$base.$$.tar" "$base"
-  find "$store" -maxdepth 1 -name 'bookworm-*.tar' ! -name "${base##*/}" -delete
+  # Older roots, and what a bootstrap stopped half-way left, unless another run may be making it.
+  find "$store" -maxdepth 1 -name 'bookworm-*.tar*' ! -name "${base##*/}" -mmin +60 -delete
 fi
 
 # The packages downloaded in earlier rooms, hard links in and out, so that a run downloads only
@@ -151,9 +152,10 @@ shown=$(printf '%s ' "$@" | tr -s ' \n' '  ')
 echo "clean-room: running '${shown% }' on $(git -C "$project" rev-parse --short HEAD) in a fresh Debian 12 root" >&2
 start=$(date +%s)
 # A job of its own (set -m), so that it keeps SIGINT as the tests expect it and is stopped through
-# the traps above; --kill-child ends the namespace with the script.
+# the traps above. Should this script be killed outright, setpriv's signal kills unshare, and
+# --kill-child the namespace with everything in it.
 set -m
-unshare --mount --propagation unchanged --pid --fork --kill-child \
+setpriv --pdeathsig KILL unshare --mount --propagation unchanged --pid --fork --kill-child \
   bash "$project/scripts/clean-room.sh" --inside "$root" "$@" &
 inside=$!
 set +m
