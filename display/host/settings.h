@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 
 #include "display/display.h"
-#include "display/host/presenters/window_layout.h"
+#include "display/host/environment_lookup.h"
+#include "display/host/scaling.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {
@@ -31,16 +30,8 @@ struct HostSettings {
   Scaling scaling = Scaling::Sharp;  // DOTCLOUD_SCALING: sharp, or whole blocks with borders
 };
 
-using EnvironmentLookup = std::function<const char*(const char* name)>;
-
 // Reads every variable; on a malformed value, fills in one line saying what is wrong and what
 // would be right, and returns false. Touches nothing on disk.
 bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, std::string& error);
-
-// "HH:MM:SS.hh" with hours 00-23, minutes and seconds 00-59, hundredths 00-99.
-std::optional<TimeOfDay> ParseClock(const std::string& text);
-// A decimal count, digits only (leading zeros too), of at most the largest given.
-std::optional<uint64_t> ParseCount(const std::string& text,
-                                   uint64_t largest = std::numeric_limits<uint64_t>::max());
 
 }  // namespace host

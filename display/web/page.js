@@ -2,14 +2,11 @@
 // browser frame, passes it keys, clicks and taps, and says how it ended.
 'use strict';
 (() => {
-  const FrameWidth = 320;
-  const FrameHeight = 200;
   const EndedByKey = 0;
   const EndedByBreak = 255;
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
-  const ClickKeystroke = 0x1C0D;  // Enter
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
@@ -20,28 +17,42 @@
   const hook = window.dotcloudTestHook || {};
 
   // The frame at its own size, then enlarged by whole numbers with hard edges, then brought to
-  // the 4:3 picture smoothly: every pixel the same size, sharp but for a blended edge.
+  // the picture's shape (4:3) smoothly: every pixel the same size, sharp but for a blended edge.
+  // The program says the sizes before its first frame.
   const frameCanvas = document.createElement('canvas');
-  frameCanvas.width = FrameWidth;
-  frameCanvas.height = FrameHeight;
   const frameContext = frameCanvas.getContext('2d');
-  const frameImage = frameContext.createImageData(FrameWidth, FrameHeight);
-  const framePixels = new Uint32Array(frameImage.data.buffer);
+  let frameImage = null;
+  let framePixels = null;
+  let shape = null;  // the picture's width and height in lowest terms
   const colours = new Uint32Array(256);
   const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
   const enlarged = document.createElement('canvas');
 
   let run = null;
 
+  function describeFrame(width, height, aspectWidth, aspectHeight) {
+    frameCanvas.width = width;
+    frameCanvas.height = height;
+    frameImage = frameContext.createImageData(width, height);
+    framePixels = new Uint32Array(frameImage.data.buffer);
+    const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
+    const common = divisor(aspectWidth, aspectHeight);
+    shape = { width: aspectWidth / common, height: aspectHeight / common };
+    fitPicture();
+  }
+
   function fitPicture() {
+    if (!shape) {
+      return;
+    }
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(window.innerWidth * ratio);
     const height = Math.floor(window.innerHeight * ratio);
-    let w = width - width % 4;
-    let h = w / 4 * 3;
+    let w = width - width % shape.width;
+    let h = w / shape.width * shape.height;
     if (h > height) {
-      h = height - height % 3;
-      w = h / 3 * 4;
+      h = height - height % shape.height;
+      w = h / shape.height * shape.width;
     }
     screen.width = w;
     screen.height = h;
@@ -49,8 +60,8 @@
       width: `${w / ratio}px`, height: `${h / ratio}px`,
       left: `${(width - w) / 2 / ratio}px`, top: `${(height - h) / 2 / ratio}px`,
     });
-    enlarged.width = FrameWidth * Math.max(1, Math.floor(w / FrameWidth));
-    enlarged.height = FrameHeight * Math.max(1, Math.floor(h / FrameHeight));
+    enlarged.width = frameCanvas.width * Math.max(1, Math.floor(w / frameCanvas.width));
+    enlarged.height = frameCanvas.height * Math.max(1, Math.floor(h / frameCanvas.height));
     paintPicture();
   }
 
@@ -106,16 +117,15 @@
     }
     if (isCtrlBreak(event)) {
       event.preventDefault();
-      run.inputs.push(0);
+      run.inputs.push('break');
     } else if (!ShiftKeys.has(event.key)) {
-      const character = event.key.length === 1 ? event.key.charCodeAt(0) & 0xFF : 0;
-      run.inputs.push(0x0100 | character);
+      run.inputs.push(event.key.length === 1 ? event.key.charCodeAt(0) : 0);
     }
   }
 
   function takeClick(event) {
     if (run && !run.over && event.target !== again) {
-      run.inputs.push(ClickKeystroke);
+      run.inputs.push('click');
     }
   }
 
@@ -141,7 +151,7 @@
     try {
       DotCloudProgram({
         parameters: [...new URLSearchParams(window.location.search)],
-        takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
+        takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
           Object.assign(thisRun, { frame, palette, fresh: true });
@@ -149,6 +159,7 @@
             hook.frame(frame, palette);
           }
         },
+        describeFrame,
         showScreen,
         write(text) { textScreen.textContent += text; },
         retrace(due, returned) {
