@@ -13,6 +13,13 @@
 #include "numeric/integer_width.h"
 #include "numeric/real_steps.h"
 
+#if defined(__MSP430__)
+// The 80186 build's forms of the two wide steps (numeric/i186/wide_arithmetic.asm): the
+// quotient in the low half and the remainder in the high; the full signed product.
+extern "C" uint64_t DivideUnsigned64By32(uint32_t high, uint32_t low, uint32_t divisor);
+extern "C" int64_t MultiplySigned32(int32_t a, int32_t b);
+#endif
+
 using float48_internal::Bias;
 using float48_internal::ExponentOf;
 using float48_internal::IsNegative;
@@ -34,12 +41,17 @@ int BitLength(uint32_t value) {
 }
 
 // floor((high * 2^32 + low) / divisor) and the remainder, for a quotient below 2^32: one
-// instruction on x86, where 16-bit code could not call the runtime library's 64-bit division.
+// instruction on a 386, where 16-bit code could not call the runtime library's 64-bit division;
+// a few 16-bit DIVs on an 80186.
 inline uint32_t Divide64By32(uint32_t high, uint32_t low, uint32_t divisor, uint32_t& remainder) {
 #if defined(__i386__) || defined(__x86_64__)
   uint32_t quotient;
   __asm__("divl %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor));
   return quotient;
+#elif defined(__MSP430__)
+  const uint64_t both = DivideUnsigned64By32(high, low, divisor);
+  remainder = static_cast<uint32_t>(both >> 32);
+  return static_cast<uint32_t>(both);
 #else
   const uint64_t dividend = (uint64_t{high} << 32) | low;
   remainder = static_cast<uint32_t>(dividend % divisor);
@@ -257,6 +269,10 @@ const uint32_t PositionHalf = uint32_t{1} << 31;
 inline void MultiplyWide(int32_t a, int32_t b, int32_t& high, uint32_t& low) {
 #if defined(__i386__) || defined(__x86_64__)
   __asm__("imull %3" : "=a"(low), "=d"(high) : "a"(a), "rm"(b) : "cc");
+#elif defined(__MSP430__)
+  const int64_t product = MultiplySigned32(a, b);
+  low = static_cast<uint32_t>(product);
+  high = static_cast<int32_t>(product >> 32);
 #else
   const int64_t product = int64_t{a} * b;
   low = static_cast<uint32_t>(product);

@@ -8,12 +8,16 @@
 #include "display/host/host_display.h"
 #include "display/host/program_exit.h"
 #include "display/host/settings.h"
+#include "display/host/standard_descriptors.h"
 #include "numeric/coprocessor.h"
 
 void RunHostProgram(const char* name, bool (*prepareArithmetic)()) {
   host::NameProgram(name);
-  host::HostSettings settings;
   std::string error;
+  if (!host::FillStandardDescriptors(error)) {
+    host::FailProgram(error);
+  }
+  host::HostSettings settings;
   if (!host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
                               error)) {
     host::FailProgram(error);

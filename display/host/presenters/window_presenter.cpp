@@ -39,7 +39,7 @@ class WindowPresenter final : public Presenter {
     window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.width, place.height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr || !canvas_.Open(window_, scaling_)) {
-      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+      whyNot = SdlFailure();
       Shut();
       return false;
     }

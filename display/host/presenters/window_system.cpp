@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "display/host/presenters/wayland_seat.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 
@@ -30,10 +31,14 @@ QuietStandardError::~QuietStandardError() {
   }
 }
 
+std::string SdlFailure() {
+  return "cannot open a window (SDL: " + standin::QuoteValue(SDL_GetError()) + ")";
+}
+
 bool StartVideo(std::string& whyNot) {
   if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+      whyNot = SdlFailure();
       return false;
     }
     return true;
@@ -60,8 +65,7 @@ bool StartVideo(std::string& whyNot) {
       }
     }
     unreachable += (unreachable.empty() ? "cannot open " : " nor ") + std::string(system.what) +
-                   (*name != '\0' ? name : "\"\"") +
-                   (wayland == "no seat" ? " (it has no seat)" : "");
+                   standin::QuoteValue(name) + (wayland == "no seat" ? " (it has no seat)" : "");
   }
   whyNot = unreachable.empty() ? "cannot open a window (DISPLAY and WAYLAND_DISPLAY are unset)"
                                : unreachable;
