@@ -140,7 +140,13 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 tar -C "$root" --numeric-owner -xf "$base" || fail "cannot unpack the root from $base"
+# The machine's network, as its resolver and the certificate authorities its admin added (a
+# proxy's, say), which ca-certificates takes in when a script installs it.
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
 keep_packages "$debs" "$root/var/cache/apt/archives"
 mkdir -p "$root/ci"
 git clone -q "$project" "$root/ci/project" && git -C "$root/ci/project" checkout -q --detach "$commit" ||

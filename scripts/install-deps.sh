@@ -23,6 +23,7 @@ test+=(libsixel-dev)                                # the terminal benchmark's s
 test+=(dosbox)                                      # the DOS programs
 test+=(nasm)                                        # the DOS checks' helpers in assembly
 test+=(npm)                                         # the emulated PC of the DOS checks
+test+=(ca-certificates)                             # npm's registry over https; nodejs only recommends it
 test+=(xterm)                                       # the terminal screenshot
 test+=(lintian)                                     # the Debian package's checks
 test+=(devscripts)                                  # hardening-check, on the packaged programs
