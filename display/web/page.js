@@ -1,9 +1,11 @@
-// The browser's side of the page: starts the program, shows its newest finished frame at each
-// browser frame, passes it keys, clicks and taps, and says how it ended.
+// The browser's side of the page: starts the program the address names, shows its newest
+// finished frame at each browser frame, passes it keys, clicks and taps, says how it ended and
+// offers to start it again or the other one.
 'use strict';
 (() => {
-  const EndedByKey = 0;
-  const EndedByBreak = 255;
+  const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
+    'no-coprocessor': 'without a coprocessor' };
+  const Builds = ['dotcloud', 'dotcloud87'];
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
@@ -12,6 +14,8 @@
   const textScreen = document.getElementById('console');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
+  const other = document.getElementById('other');
+  const address = [...new URLSearchParams(window.location.search)];
   // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
@@ -29,6 +33,9 @@
   const enlarged = document.createElement('canvas');
 
   let run = null;
+  // The program the address names; a malformed name is the program's to refuse.
+  const named = address.find(([name]) => name === 'build');
+  const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
 
   function describeFrame(width, height, aspectWidth, aspectHeight) {
     frameCanvas.width = width;
@@ -124,7 +131,7 @@
   }
 
   function takeClick(event) {
-    if (run && !run.over && event.target !== again) {
+    if (run && !run.over && event.target !== again && event.target !== other) {
       run.inputs.push('click');
     }
   }
@@ -135,13 +142,26 @@
     status.textContent = line;
   }
 
-  function start() {
+  // The address's parameters as they stand for the program it names; another program takes
+  // the build's place in them.
+  function parametersFor(chosen) {
+    if (chosen === addressBuild) {
+      return address;
+    }
+    const parameters = address.map(([name, value]) => [name, name === 'build' ? chosen : value]);
+    return named ? parameters : [...parameters, ['build', chosen]];
+  }
+
+  function start(chosen) {
     const thisRun = { inputs: [], frame: null, palette: null, fresh: false, over: false };
+    const parameters = parametersFor(chosen);
     run = thisRun;
     document.body.dataset.state = 'running';
+    document.body.dataset.build = chosen;
     delete document.body.dataset.exitCode;
     status.textContent = '';
     again.hidden = true;
+    other.hidden = true;
     textScreen.textContent = '';
     showScreen(false);
     const cannotRun = (error) => {
@@ -150,7 +170,7 @@
     };
     try {
       DotCloudProgram({
-        parameters: [...new URLSearchParams(window.location.search)],
+        parameters,
         takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
@@ -167,12 +187,12 @@
             hook.retrace(due, returned);
           }
         },
-        ended(exitCode) {
+        ended(exitCode, how) {
           document.body.dataset.exitCode = exitCode;
-          const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
-                      exitCode === EndedByKey ? 'by a key' : '';
-          end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
+          end(thisRun, 'ended', `${chosen} ended ${Endings[how]} with exit code ${exitCode}.`);
+          other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
           again.hidden = false;
+          other.hidden = false;
         },
         refused(line) {
           document.body.dataset.exitCode = 1;
@@ -187,8 +207,10 @@
   window.addEventListener('resize', fitPicture);
   window.addEventListener('keydown', takeKey);
   window.addEventListener('pointerdown', takeClick);
-  again.addEventListener('click', start);
+  again.addEventListener('click', () => start(document.body.dataset.build));
+  other.addEventListener('click', () => start(document.body.dataset.build === Builds[0] ?
+                                              Builds[1] : Builds[0]));
   fitPicture();
   requestAnimationFrame(showNewestFrame);
-  start();
+  start(addressBuild);
 })();
