@@ -6,7 +6,9 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "display/display.h"
 #include "display/host/presenters/window_layout.h"
@@ -29,13 +31,36 @@ struct HostSettings {
   bool pacedHeadless = false;
   TerminalChoice terminal;           // DOTCLOUD_TERMINAL
   Scaling scaling = Scaling::Sharp;  // DOTCLOUD_SCALING: sharp, or whole blocks with borders
+  bool fullscreen = false;           // DOTCLOUD_FULLSCREEN: the window starts fullscreen
 };
+
+// A variable the settings read, and the values it takes, as the programs' --help lists them.
+struct SettingName {
+  const char* name;
+  const char* values;
+};
+
+// Every variable ReadHostSettings reads, in the order --help lists them.
+std::span<const SettingName> SettingNames();
+
+// Whatever begins with this is taken for one of ours: a name of that form that is none of
+// SettingNames() is a mistyped one.
+inline constexpr std::string_view SettingPrefix = "DOTCLOUD_";
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // Reads every variable; on a malformed value, fills in one line saying what is wrong and what
 // would be right, and returns false. Touches nothing on disk.
 bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, std::string& error);
+
+// Looks at the name of every entry of the environment (NAME=value, as environ holds them; the
+// list ends with a null pointer). On one that begins with SettingPrefix but is not a setting,
+// fills in one line naming the nearest setting and returns false.
+bool CheckSettingNames(const char* const* entries, std::string& error);
+
+// The setting whose name is fewest single-character edits (a swap of neighbours counted as one)
+// away from the name given; of equally near ones, the first in SettingNames().
+const char* NearestSettingName(std::string_view name);
 
 // "HH:MM:SS.hh" with hours 00-23, minutes and seconds 00-59, hundredths 00-99.
 std::optional<TimeOfDay> ParseClock(const std::string& text);

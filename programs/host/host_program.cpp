@@ -1,5 +1,7 @@
 #include "programs/host/host_program.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,11 +12,14 @@
 #include "display/host/settings.h"
 #include "numeric/coprocessor.h"
 
-void RunHostProgram(const char* name, bool (*prepareArithmetic)()) {
-  host::NameProgram(name);
+void RunHostProgram(const host::ProgramDescription& program, bool (*prepareArithmetic)(), int argc,
+                    char** argv) {
+  host::NameProgram(program.name);
+  host::AnswerCommandLine(program, argc, argv);
   host::HostSettings settings;
   std::string error;
-  if (!host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
+  if (!host::CheckSettingNames(environ, error) ||
+      !host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
                               error)) {
     host::FailProgram(error);
   }

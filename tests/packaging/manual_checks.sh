@@ -22,7 +22,7 @@ for page in dotcloud.6 dotcloud87.6; do
 done
 
 # Every variable the host programs read, in the page's ENVIRONMENT and the README's table.
-variables=$(grep -ohr '"DOTCLOUD_[A-Z_]*' "$source_dir/display" "$source_dir/programs" | tr -d '"' | sort -u)
+variables=$(grep -ohr '"DOTCLOUD_[A-Z][A-Z_]*' "$source_dir/display" "$source_dir/programs" | tr -d '"' | sort -u)
 [ -n "$variables" ] || fail "found no variable in the sources"
 sed -n '/^ENVIRONMENT/,/^EXIT STATUS/p' "$work/page" >"$work/environment"
 for variable in $variables; do
