@@ -1,5 +1,6 @@
 // The browser's side of the page: starts the program, shows its newest finished frame at each
-// browser frame, passes it keys, clicks and taps, and says how it ended.
+// browser frame, passes it keys, clicks and taps (but not the keys the browser keeps for itself),
+// offers fullscreen, and says how it ended.
 'use strict';
 (() => {
   const FrameWidth = 320;
@@ -10,11 +11,24 @@
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
   const ClickKeystroke = 0x1C0D;  // Enter
+  // Keys a browser keeps for itself (reload, fullscreen, its tools, moving the focus): a user
+  // pressing them means the browser, not the demo.
+  const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'BrowserBack', 'BrowserForward',
+    'BrowserRefresh', 'BrowserHome', 'BrowserSearch', 'BrowserFavorites', 'ContextMenu',
+    'AudioVolumeUp', 'AudioVolumeDown', 'AudioVolumeMute']);
+  // A second press this soon after the first, near it, is a double click: fullscreen, not an end.
+  const DoubleClickMillis = 400;
+  const DoubleClickPixels = 16;
+  // The fullscreen button and the mouse cursor go after this long without moving.
+  const PointerIdleMillis = 2000;
+  // A press this soon after the page took the focus is the press that gave it the focus.
+  const FocusingPressMillis = 300;
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
+  const fullscreen = document.getElementById('fullscreen');
   // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
@@ -100,23 +114,102 @@
                               event.key === 'c' || event.key === 'C'));
   }
 
+  // Ctrl, Alt and Meta combinations are the browser's and the desktop's (zoom, tabs, history);
+  // AltGr, which some layouts need to type a character and browsers report as Ctrl+Alt, is not.
+  function isBrowserKey(event) {
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    return BrowserKeys.has(event.key) || event.metaKey ||
+           ((event.ctrlKey || event.altKey) && !altGraph);
+  }
+
+  // The first input that reaches the run is the one that ends it.
+  function pass(thisRun, keystroke, how) {
+    thisRun.endedBy = thisRun.endedBy || how;
+    thisRun.inputs.push(keystroke);
+  }
+
   function takeKey(event) {
     if (!run || run.over) {
       return;
     }
     if (isCtrlBreak(event)) {
       event.preventDefault();
-      run.inputs.push(0);
-    } else if (!ShiftKeys.has(event.key)) {
+      pass(run, 0, 'after a Ctrl-Break');
+    } else if (event.target.closest && event.target.closest('button') &&
+               (event.key === 'Enter' || event.key === ' ')) {
+      // The button the focus is on takes these, as a button does.
+    } else if (!ShiftKeys.has(event.key) && !isBrowserKey(event)) {
       const character = event.key.length === 1 ? event.key.charCodeAt(0) & 0xFF : 0;
-      run.inputs.push(0x0100 | character);
+      pass(run, 0x0100 | character, 'by a key');
     }
   }
 
-  function takeClick(event) {
-    if (run && !run.over && event.target !== again) {
-      run.inputs.push(ClickKeystroke);
+  // Whether the page had the keyboard focus before this press: one that only brings the page
+  // to the front ends nothing, as a click into another window does not act on it.
+  let focusedSince = document.hasFocus() ? -Infinity : Infinity;
+  window.addEventListener('blur', () => { focusedSince = Infinity; });
+  window.addEventListener('focus', (event) => { focusedSince = event.timeStamp; });
+
+  function isFocusingPress(event) {
+    return event.timeStamp < focusedSince + FocusingPressMillis || !document.hasFocus();
+  }
+
+  // A click or tap ends the run once it is plain it is no double click.
+  let pending = null;
+
+  function takePress(event) {
+    if (event.target.closest && event.target.closest('button')) {
+      return;
     }
+    if (isFocusingPress(event)) {
+      focusedSince = -Infinity;
+      return;
+    }
+    if (pending && event.timeStamp - pending.at < DoubleClickMillis &&
+        Math.hypot(event.clientX - pending.x, event.clientY - pending.y) < DoubleClickPixels) {
+      clearTimeout(pending.timer);
+      pending = null;
+      toggleFullscreen();
+      return;
+    }
+    if (pending) {
+      clearTimeout(pending.timer);
+    }
+    const thisRun = run;
+    const how = event.pointerType === 'touch' || event.pointerType === 'pen' ? 'by a tap' :
+                                                                               'by a click';
+    pending = {
+      at: event.timeStamp, x: event.clientX, y: event.clientY,
+      timer: setTimeout(() => {
+        pending = null;
+        if (thisRun && !thisRun.over) {
+          pass(thisRun, ClickKeystroke, how);
+        }
+      }, DoubleClickMillis),
+    };
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (document.fullscreenEnabled) {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  }
+
+  // The button shows while the pointer moves and fades when it rests, the cursor with it.
+  let idleTimer = 0;
+
+  function showPointer() {
+    document.body.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => document.body.classList.add('idle'), PointerIdleMillis);
+  }
+
+  function labelFullscreen() {
+    const label = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
+    fullscreen.setAttribute('aria-label', label);
+    fullscreen.title = `${label} (or double-click the picture)`;
   }
 
   function end(thisRun, state, line) {
@@ -126,7 +219,9 @@
   }
 
   function start() {
-    const thisRun = { inputs: [], frame: null, palette: null, fresh: false, over: false };
+    const thisRun = {
+      inputs: [], frame: null, palette: null, fresh: false, over: false, endedBy: null,
+    };
     run = thisRun;
     document.body.dataset.state = 'running';
     delete document.body.dataset.exitCode;
@@ -158,8 +253,9 @@
         },
         ended(exitCode) {
           document.body.dataset.exitCode = exitCode;
+          // A key that a test control made is a key too.
           const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
-                      exitCode === EndedByKey ? 'by a key' : '';
+                      exitCode === EndedByKey ? (thisRun.endedBy || 'by a key') : '';
           end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
           again.hidden = false;
         },
@@ -175,8 +271,14 @@
 
   window.addEventListener('resize', fitPicture);
   window.addEventListener('keydown', takeKey);
-  window.addEventListener('pointerdown', takeClick);
+  window.addEventListener('pointerdown', takePress);
+  window.addEventListener('pointermove', showPointer);
+  document.addEventListener('fullscreenchange', labelFullscreen);
   again.addEventListener('click', start);
+  fullscreen.addEventListener('click', toggleFullscreen);
+  fullscreen.hidden = !document.fullscreenEnabled;
+  labelFullscreen();
+  showPointer();
   fitPicture();
   requestAnimationFrame(showNewestFrame);
   start();
