@@ -18,6 +18,12 @@ static inline bool OnScreen(int16_t column, int16_t row) {
   return column >= 1 && column <= FrameWidth - 1 && row >= 1 && row <= FrameHeight - 1;
 }
 
+// Row 199 starts at 63680, past a 16-bit int: the offset is worked out unsigned.
+static inline uint16_t PixelOffset(int16_t column, int16_t row) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(row) * static_cast<unsigned>(FrameWidth) +
+                               static_cast<uint16_t>(column));
+}
+
 void ProjectPage(int16_t last, int16_t page) {
   for (int16_t i = 0; i <= last; ++i) {
     const int32_t x = Dots[i].x;
@@ -39,7 +45,6 @@ void ProjectPage(int16_t last, int16_t page) {
     const int16_t column = ScreenPosition(factor, turnedX, CentreColumn);
     const int16_t row = ScreenPosition(factor, turnedY, CentreRow);
 
-    FrameOffset[i][page] =
-        OnScreen(column, row) ? static_cast<uint16_t>(row * FrameWidth + column) : NoPixel;
+    FrameOffset[i][page] = OnScreen(column, row) ? PixelOffset(column, row) : NoPixel;
   }
 }

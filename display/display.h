@@ -10,7 +10,9 @@
 // the DAC's entries.
 const int16_t FrameWidth = 320;
 const int16_t FrameHeight = 200;
-const uint16_t FrameBytes = static_cast<uint16_t>(FrameWidth * FrameHeight);
+// 64000 is past a 16-bit int, so the product is taken unsigned.
+const uint16_t FrameBytes =
+    static_cast<uint16_t>(static_cast<unsigned>(FrameWidth) * static_cast<unsigned>(FrameHeight));
 const uint16_t DacEntries = 256;
 
 const uint8_t VideoModeText = 0x03;      // 80x25 colour text

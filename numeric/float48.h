@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "numeric/float48_internals.h"
+#include "numeric/integer_width.h"
 
 Float48 Float48FromInt(int16_t value);
 Float48 Float48Add(Float48 a, Float48 b);
@@ -76,8 +77,8 @@ FLOAT48_HOT Float48 Float48FromInt(int16_t value) {
     return FromBits(0);
   }
   const uint64_t sign = value < 0 ? SignBit : 0;
-  const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
-  const int top = 31 - __builtin_clz(magnitude);
+  const uint32_t magnitude = Magnitude16(value);
+  const int top = 31 - LeadingZeros32(magnitude);
   const uint64_t fraction = (uint64_t{magnitude} << (FractionBits - top)) & FractionMask;
   return FromBits(sign | (fraction << FractionShift) | static_cast<uint64_t>(Bias + top));
 }

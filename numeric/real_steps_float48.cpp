@@ -10,6 +10,7 @@
 // bound on the error. Where the estimate lies far enough from a half for the general operations'
 // own roundings not to matter, it decides the integer; otherwise, and for operands outside the
 // estimate's range, the exact path runs.
+#include "numeric/integer_width.h"
 #include "numeric/real_steps.h"
 
 using float48_internal::Bias;
@@ -28,12 +29,8 @@ int16_t Scaled(Float48 value) {
   return static_cast<int16_t>(Float48Round(Float48Multiply(value, Float48Of1024)));
 }
 
-uint16_t Magnitude(int16_t value) {
-  return static_cast<uint16_t>(value < 0 ? 0 - static_cast<uint16_t>(value) : value);
-}
-
 int BitLength(uint32_t value) {
-  return 32 - __builtin_clz(value);
+  return 32 - LeadingZeros32(value);
 }
 
 // floor((high * 2^32 + low) / divisor) and the remainder, for a quotient below 2^32: one
@@ -73,11 +70,11 @@ uint64_t RoundTo40Bits(uint64_t m) {
 // and two 64 / 32-bit divisions give 41 bits of it; the 41st decides the rounding alone, as a
 // half or more rounds the magnitude up.
 Float48 Quotient(int16_t scale, int16_t depth) {
-  const uint16_t a = Magnitude(scale);
+  const uint16_t a = Magnitude16(scale);
   if (a == 0) {
     return Float48{};
   }
-  const uint16_t b = Magnitude(depth);
+  const uint16_t b = Magnitude16(depth);
   const int shiftA = 16 - BitLength(a);
   const int shiftB = 16 - BitLength(b);
   const uint32_t na = uint32_t{a} << shiftA;
@@ -116,7 +113,7 @@ Float48 Quotient(int16_t scale, int16_t depth) {
 [[gnu::noinline, gnu::cold]] int16_t ExactScreenPosition(Float48 factor, int16_t coordinate,
                                                          int16_t centre) {
   const int biased = ExponentOf(factor);
-  const uint16_t c = Magnitude(coordinate);
+  const uint16_t c = Magnitude16(coordinate);
   if (biased == 0 || c == 0) {
     return centre;
   }

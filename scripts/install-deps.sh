@@ -11,6 +11,7 @@ build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(clang-tidy)                                  # the naming check
+test+=(clang)                                       # the core compiled with a 16-bit int
 test+=(xvfb xdotool x11-utils imagemagick gifsicle) # the window, screenshots, the preview
 test+=(tmux)                                        # the terminal checks
 test+=(xterm kitty mlterm rxvt-unicode screen x11-xserver-utils) # the terminal emulator checks
