@@ -14,7 +14,7 @@ namespace {
 constexpr uint64_t TurnFrames = 720;
 constexpr uint64_t FrameStep = 10;
 
-const std::vector<host::Machine>& TurnOfFrames() {
+const std::vector<standin::Machine>& TurnOfFrames() {
   return bench::RecordedFrames(TurnFrames, FrameStep);
 }
 

@@ -5,17 +5,17 @@
 
 namespace {
 
-host::Machine Shown;
+standin::Machine Shown;
 uint64_t Retraces = 0;
 uint64_t Wanted = 0;
 uint64_t Step = 1;
-std::vector<host::Machine> Frames;
+std::vector<standin::Machine> Frames;
 
 }  // namespace
 
 namespace bench {
 
-const std::vector<host::Machine>& RecordedFrames(uint64_t count, uint64_t step) {
+const std::vector<standin::Machine>& RecordedFrames(uint64_t count, uint64_t step) {
   if (Frames.empty()) {
     Wanted = count;
     Step = step;

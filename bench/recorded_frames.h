@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace bench {
 
 // Every step-th of the first count frames; the demo runs on the first call only.
-const std::vector<host::Machine>& RecordedFrames(uint64_t count, uint64_t step);
+const std::vector<standin::Machine>& RecordedFrames(uint64_t count, uint64_t step);
 
 }  // namespace bench

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint64_t Measured = 240;
 
-const std::vector<host::Machine>& ConsecutiveFrames() {
+const std::vector<standin::Machine>& ConsecutiveFrames() {
   return bench::RecordedFrames(Measured, 1);
 }
 
@@ -24,7 +24,7 @@ void SendCells(benchmark::State& state) {
   const host::CellStyle style{static_cast<host::ColourDepth>(state.range(0)),
                               static_cast<host::Charset>(state.range(1))};
   const auto& frames = ConsecutiveFrames();
-  const host::Colours colours = host::ColoursOf(frames[0].dac);
+  const standin::Colours colours = standin::ColoursOf(frames[0].dac);
   const host::CellLayout layout = *host::FitPicture(164, 54);
   host::CellScreen screen;
   screen.Forget(layout, style);
@@ -45,7 +45,7 @@ void SendCells(benchmark::State& state) {
 void SendGraphics(benchmark::State& state) {
   const auto protocol = static_cast<host::Graphics>(state.range(0));
   const auto& frames = ConsecutiveFrames();
-  const host::Colours colours = host::ColoursOf(frames[0].dac);
+  const standin::Colours colours = standin::ColoursOf(frames[0].dac);
   host::GraphicsScreen screen(protocol);
   screen.Forget(host::PictureLayout{static_cast<int>(state.range(1)), 0, 0});
   std::string out;
@@ -68,12 +68,12 @@ int CountBytes(char*, int size, void* priv) {
 void EncodeWithLibsixel(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   const auto& frames = ConsecutiveFrames();
-  const host::Colours colours = host::ColoursOf(frames[0].dac);
+  const standin::Colours colours = standin::ColoursOf(frames[0].dac);
   std::vector<unsigned char> palette(3 * DacEntries);
   for (int i = 0; i < DacEntries; ++i) {
-    palette[3 * i] = host::RedOf(colours[i]);
-    palette[3 * i + 1] = host::GreenOf(colours[i]);
-    palette[3 * i + 2] = host::BlueOf(colours[i]);
+    palette[3 * i] = standin::RedOf(colours[i]);
+    palette[3 * i + 1] = standin::GreenOf(colours[i]);
+    palette[3 * i + 2] = standin::BlueOf(colours[i]);
   }
   size_t bytes = 0, count = 0;
   sixel_output_t* output = nullptr;

@@ -1,7 +1,7 @@
 // The only way the demo reaches the screen, the keyboard, the clock and Ctrl-Break.
 //
 // Each platform provides one implementation: display/dos talks to the BIOS, the VGA and DOS;
-// display/host stands in for them on a modern operating system.
+// display/standin stands in for them on a modern operating system, under each of its front ends.
 #pragma once
 
 #include <stdint.h>

@@ -9,6 +9,8 @@
 #include <stdint.h>
 
 const uint16_t SpaceBarKeystroke = SPACE_BAR_KEYSTROKE;
+const uint16_t EscKeystroke = 0x011B;
+const uint16_t EnterKeystroke = 0x1C0D;
 // What the BIOS stores for Ctrl+Break.
 const uint16_t CtrlBreakKeystroke = 0x0000;
 #endif

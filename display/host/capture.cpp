@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 
@@ -54,7 +54,7 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
 void FlushNothing(png_structp) {}
 
 // libpng reports errors by longjmp, so nothing with a destructor may live in this frame.
-bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, bool fourByThree,
+bool EncodeInto(std::vector<uint8_t>* bytes, const standin::Machine& machine, bool fourByThree,
                 bool captured, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
@@ -77,9 +77,10 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const Machine& machine, bool fourBy
   }
   png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const Colours colours = ColoursOf(machine.dac);
+  const standin::Colours colours = standin::ColoursOf(machine.dac);
   for (int i = 0; i < DacEntries; ++i) {
-    palette[i] = png_color{RedOf(colours[i]), GreenOf(colours[i]), BlueOf(colours[i])};
+    palette[i] = png_color{standin::RedOf(colours[i]), standin::GreenOf(colours[i]),
+                           standin::BlueOf(colours[i])};
   }
   png_set_PLTE(png, info, palette, DacEntries);
   if (fourByThree) {
@@ -115,7 +116,7 @@ bool DiskFull(int error) {
 
 }  // namespace
 
-bool PngEncoder::Encode(const Machine& machine, std::string& error, PixelShape shape,
+bool PngEncoder::Encode(const standin::Machine& machine, std::string& error, PixelShape shape,
                         Compression compression) {
   bytes_.clear();
   // Room for any frame, so that the callback of the encoder never has to grow the buffer.
@@ -136,7 +137,7 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (file < 0) {
     exists = errno == EEXIST;
-    error = "cannot write " + QuoteValue(path) + ": " + std::strerror(errno);
+    error = "cannot write " + standin::QuoteValue(path) + ": " + std::strerror(errno);
     return false;
   }
   bool ok = WriteAll(file, bytes);
@@ -147,7 +148,7 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
   }
   if (!ok) {
     unlink(path.c_str());
-    error = "cannot write " + QuoteValue(path) + ": " + std::strerror(failure);
+    error = "cannot write " + standin::QuoteValue(path) + ": " + std::strerror(failure);
   }
   return ok;
 }
@@ -169,8 +170,8 @@ bool FrameCapture::OpenFolder(std::string& error) {
   // if its path is changed meanwhile.
   folder_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) {
-    error =
-        "cannot open the capture folder " + QuoteValue(directory_) + ": " + std::strerror(errno);
+    error = "cannot open the capture folder " + standin::QuoteValue(directory_) + ": " +
+            std::strerror(errno);
     return false;
   }
   return true;
@@ -188,7 +189,7 @@ bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
       break;
     }
   }
-  const std::string where = name + " in " + QuoteValue(directory_);
+  const std::string where = name + " in " + standin::QuoteValue(directory_);
   if (file < 0) {
     error = errno == EEXIST ? "cannot write " + where + ": every temporary name for it is taken"
                             : "cannot write " + where + ": " + std::strerror(errno);
@@ -221,9 +222,9 @@ bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
   return true;
 }
 
-bool FrameCapture::Write(const Machine& machine, std::string& error) {
+bool FrameCapture::Write(const standin::Machine& machine, std::string& error) {
   if (Full()) {
-    error = "the capture in " + QuoteValue(directory_) + " already holds its " +
+    error = "the capture in " + standin::QuoteValue(directory_) + " already holds its " +
             std::to_string(limit_) + " frames";
     return false;
   }

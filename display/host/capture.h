@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -22,7 +22,8 @@ class PngEncoder {
   enum class Compression { Captured, LibpngDefaults };
 
   // Encodes the frame bytes as pixel values and the DAC as palette; on failure fills in why.
-  bool Encode(const Machine& machine, std::string& error, PixelShape shape = PixelShape::Unstated,
+  bool Encode(const standin::Machine& machine, std::string& error,
+              PixelShape shape = PixelShape::Unstated,
               Compression compression = Compression::Captured);
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
@@ -46,7 +47,7 @@ class FrameCapture {
 
   // Writes the next numbered frame. Each file appears whole or not at all, and nothing is
   // written through a link: the frame goes to a file this call created, renamed into place.
-  bool Write(const Machine& machine, std::string& error);
+  bool Write(const standin::Machine& machine, std::string& error);
   uint32_t Written() const { return next_ - 1; }
   // The bound is reached: Write would refuse.
   bool Full() const { return Written() >= limit_; }

@@ -1,5 +1,5 @@
-// display.h on a host: the demo's calls act on the stand-in machine, a presenter shows it, and
-// the test controls watch as display_observer.h says.
+// The stand-in PC on Linux: a presenter shows it, the process's signals reach it as a Ctrl-Break
+// or an end, the capture keeps its finished frames.
 #include "display/host/host_display.h"
 
 #include <unistd.h>
@@ -8,41 +8,20 @@
 #include <ctime>
 #include <memory>
 
-#include "display/display.h"
-#include "display/display_observer.h"
 #include "display/host/presenters/presenter.h"
 #include "display/host/process_signals.h"
 #include "display/host/program_exit.h"
 #include "display/host/test_controls.h"
+#include "display/standin/port.h"
+#include "display/standin/standin_display.h"
 
 namespace host {
 namespace {
 
-struct HostDisplay {
-  HostSettings settings;
-  Machine machine;
-  std::unique_ptr<Presenter> presenter;
-  uint64_t retraces = 0;
-  bool open = false;
-};
-
-// Never destroyed: a library that ends the process from inside itself, as Xlib does when the
-// X server goes away, must not find the window torn down under it by a destructor at exit.
-HostDisplay& display = *new HostDisplay;
-
-void TakeSignals() {
-  if (const int signal = EndingSignal(); signal != 0) {
-    EndProgram(128 + signal);
-  }
-  for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
-    display.machine.PressCtrlBreak();
-  }
-}
-
 std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::string& error) {
   switch (settings.presenter) {
     case PresenterKind::Headless:
-      return MakeHeadlessPresenter(settings.pacedHeadless);
+      return MakeHeadlessPresenter();
     case PresenterKind::Window: {
       std::string whyNot;
       auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
@@ -89,12 +68,36 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
   return nullptr;
 }
 
+struct HostDisplay {
+  HostSettings settings;
+  std::unique_ptr<Presenter> presenter;
+  bool paced = true;
+  bool open = false;
+};
+
+// Never destroyed, like the stand-in it serves.
+HostDisplay& display = *new HostDisplay;
+
+void TakeSignals(standin::Machine& machine) {
+  if (const int signal = EndingSignal(); signal != 0) {
+    EndProgram(128 + signal);
+  }
+  for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
+    machine.PressCtrlBreak();
+  }
+}
+
+void ShutPresenter() {
+  display.open = false;
+  display.presenter->Shut();
+}
+
 }  // namespace
 
 bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   display.settings = settings;
-  display.machine = Machine{};
-  display.retraces = 0;
+  GiveBackOnEnding(CloseHostDisplay, ShutHostDisplay);
+  standin::ResetStandIn();
   if (!ArmTestControls(settings, error)) {
     return false;
   }
@@ -105,7 +108,9 @@ bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   if (!display.presenter) {
     return false;
   }
+  display.paced = settings.presenter != PresenterKind::Headless || settings.pacedHeadless;
   display.open = true;
+  standin::StartStandIn(display.paced);
   return true;
 }
 
@@ -113,91 +118,50 @@ void CloseHostDisplay() {
   if (!display.open) {
     return;
   }
-  display.open = false;
-  display.presenter->Shut();
-  if (display.settings.statistics) {
-    const std::string statistics = display.presenter->Statistics();
-    if (!statistics.empty()) {
-      std::fprintf(stderr, "%s\n", statistics.c_str());
-    }
+  ShutPresenter();
+  if (display.settings.statistics && display.paced) {
+    std::fprintf(stderr, "%s%s\n", standin::Pacing().Summary().c_str(),
+                 display.presenter->Statistics().c_str());
   }
 }
 
 void ShutHostDisplay() {
-  if (!display.open) {
-    return;
+  if (display.open) {
+    ShutPresenter();
   }
-  display.open = false;
-  display.presenter->Shut();
-}
-
-Machine& HostMachine() {
-  return display.machine;
-}
-uint64_t HostRetraceCount() {
-  return display.retraces;
 }
 
 }  // namespace host
 
-using host::display;
+// What the stand-in asks of Linux (port.h), through the presenter the settings chose.
+namespace standin {
 
-void StartConsole() {
-  // The host's console is always a text console, so there is no mode to leave. From here on a
-  // Ctrl-Break is only noted.
-  display.machine.breakHooked = true;
-  ObserveConsoleStart();
+void ChangeShownMode(const Machine& machine) {
+  host::display.presenter->ChangeMode(machine);
 }
-
-void SetVideoMode(uint8_t mode) {
-  ObserveDisplayCall();
-  display.machine.SetMode(mode);
-  display.presenter->ChangeMode(display.machine);
+void FinishFrame(Machine& machine) {
+  host::CaptureFinishedFrame(machine);
 }
-
-void SetGreyPalette() {
-  display.machine.WriteGreyPalette();
+void ShowFrame(const Machine& machine, int64_t dueNanos) {
+  host::TakeSignals(StandInMachine());
+  host::display.presenter->ShowFrame(machine, dueNanos);
 }
-
-void WaitRetrace() {
-  ObserveDisplayCall();
-  host::TakeSignals();
-  display.presenter->AwaitRetrace(display.machine);
-  host::TakeSignals();
-  ++display.retraces;
-  ObserveRetrace();
+bool InputWhileWaiting() {
+  return host::display.presenter->InputWhileWaiting();
 }
-
-void SetFramePixel(uint16_t offset, uint8_t colour) {
-  display.machine.frame[offset] = colour;
+void WaitUntil(int64_t nanos) {
+  host::display.presenter->WaitUntil(nanos);
 }
-
-bool KeyWaiting() {
-  ObserveDisplayCall();
-  display.presenter->PollInput(display.machine);
-  host::TakeSignals();
-  return display.machine.keys.Waiting();
+void PollInput(Machine& machine) {
+  host::display.presenter->PollInput(machine);
+  host::TakeSignals(machine);
 }
-
-void FinishConsole() {
-  ObserveDisplayCall();
-  if (!display.machine.breakNoted) {
-    return;
-  }
-  display.machine.breakNoted = false;
-  display.presenter->DiscardInput();
-  while (display.machine.keys.Waiting()) {
-    display.machine.keys.Take();
-  }
-  host::CloseHostDisplay();
-  std::fputs("^C\r\n", stdout);
-  host::EndProgram(255);
+void DiscardInput() {
+  host::display.presenter->DiscardInput();
 }
+void NoteRetrace(int64_t, int64_t) {}
 
-TimeOfDay ReadTimeOfDay() {
-  if (TimeOfDay fixed{}; ObserveClock(fixed)) {
-    return fixed;
-  }
+TimeOfDay ReadLocalTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -206,3 +170,11 @@ TimeOfDay ReadTimeOfDay() {
                    static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
                    static_cast<uint8_t>(now.tv_nsec / 10'000'000)};
 }
+
+void EndRun(int exitCode, const char* consoleText) {
+  host::CloseHostDisplay();
+  std::fputs(consoleText, stdout);
+  host::EndProgram(exitCode);
+}
+
+}  // namespace standin

@@ -1,10 +1,8 @@
-// The host's side of the display interface: which presenter stands in for the PC, and the
-// state of the stand-in, which tests read.
+// The stand-in PC on Linux: which presenter shows it, and how it is given back.
 #pragma once
 
 #include <string>
 
-#include "display/host/machine.h"
 #include "display/host/settings.h"
 
 namespace host {
@@ -17,8 +15,5 @@ bool OpenHostDisplay(const HostSettings& settings, std::string& error);
 void CloseHostDisplay();
 // Gives back the window or terminal, and nothing more: for a program that fails.
 void ShutHostDisplay();
-
-Machine& HostMachine();
-uint64_t HostRetraceCount();
 
 }  // namespace host

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
-
-#include "display/host/presenters/terminal_modes.h"
 
 namespace host {
 namespace {
@@ -19,6 +18,9 @@ constexpr int WriteSignals[] = {SIGPIPE, SIGXFSZ};
 
 volatile std::sig_atomic_t breaks = 0;
 volatile std::sig_atomic_t ending = 0;
+// Lock-free, so a handler may read it.
+std::atomic<void (*)()> emergencyGiveBack{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
 void OnInterrupt(int) {
   breaks = breaks + 1;
@@ -31,7 +33,9 @@ void OnEnding(int signal) {
   }
   // Asked again and the main loop has not answered: it is stuck, so end from here, with the
   // terminal as the user had it.
-  GiveBackTerminal();
+  if (void (*giveBack)() = emergencyGiveBack.load(); giveBack != nullptr) {
+    giveBack();
+  }
   _exit(128 + ending);
 }
 
@@ -56,6 +60,10 @@ void Catch(int signal, void (*handler)(int)) {
 }
 
 }  // namespace
+
+void GiveBackAtOnce(void (*giveBack)()) {
+  emergencyGiveBack.store(giveBack);
+}
 
 void CatchProcessSignals() {
   breaks = 0;

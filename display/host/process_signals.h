@@ -9,6 +9,9 @@ namespace host {
 
 // Puts the handlers in place; must run before the terminal or the window is taken.
 void CatchProcessSignals();
+// What a second ending signal runs before it ends the process at once: safe in a signal
+// handler. Whoever takes the terminal sets it.
+void GiveBackAtOnce(void (*giveBack)());
 
 // Ctrl-Breaks noted since last asked.
 int TakeBreakSignals();

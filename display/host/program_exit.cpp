@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/host/host_display.h"
-
 namespace host {
 namespace {
 
@@ -13,6 +11,8 @@ namespace {
 constexpr int FailureExitCode = 1;
 
 const char* programName = nullptr;
+void (*closeDisplay)() = nullptr;
+void (*shutDisplay)() = nullptr;
 
 }  // namespace
 
@@ -28,14 +28,23 @@ void SayOnStandardError(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", ProgramName(), text.c_str());
 }
 
+void GiveBackOnEnding(void (*close)(), void (*shut)()) {
+  closeDisplay = close;
+  shutDisplay = shut;
+}
+
 void EndProgram(int exitCode) {
-  CloseHostDisplay();
+  if (closeDisplay != nullptr) {
+    closeDisplay();
+  }
   std::fflush(stdout);
   std::exit(exitCode);
 }
 
 void FailProgram(const std::string& why) {
-  ShutHostDisplay();
+  if (shutDisplay != nullptr) {
+    shutDisplay();
+  }
   SayOnStandardError(why);
   EndProgram(FailureExitCode);
 }

@@ -15,6 +15,11 @@ const char* ProgramName();
 // One line on standard error: the program's name, then the text.
 void SayOnStandardError(const std::string& text);
 
+// How the display is given back on the way out: in full (statistics included), or for a
+// program that fails. The display sets them when it opens; until then there is nothing to give
+// back.
+void GiveBackOnEnding(void (*close)(), void (*shut)());
+
 // Gives back the display, prints the statistics when asked for, flushes standard output and
 // ends the process with the code.
 [[noreturn]] void EndProgram(int exitCode);

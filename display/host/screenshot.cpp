@@ -77,7 +77,7 @@ std::string ScreenshotFolder(const EnvironmentLookup& lookup) {
   return getcwd(working, sizeof working) != nullptr ? working : ".";
 }
 
-bool WriteScreenshot(const Machine& machine, const std::string& program, std::string& path,
+bool WriteScreenshot(const standin::Machine& machine, const std::string& program, std::string& path,
                      std::string& error) {
   PngEncoder encoder;
   if (!encoder.Encode(machine, error, PngEncoder::PixelShape::FourByThree)) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "display/host/machine.h"
-#include "display/host/settings.h"
+#include "display/host/environment_lookup.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -21,7 +21,7 @@ std::string ScreenshotFolder(const EnvironmentLookup& lookup);
 
 // Writes the frame as <program>-<date>-<time>.png, with -2, -3, ... when that is taken. The path
 // written, or false with why not.
-bool WriteScreenshot(const Machine& machine, const std::string& program, std::string& path,
+bool WriteScreenshot(const standin::Machine& machine, const std::string& program, std::string& path,
                      std::string& error);
 
 }  // namespace host

@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "display/host/capture.h"
-#include "display/host/quoted_value.h"
+#include "display/standin/control_values.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 
 namespace {
-
-std::optional<int> TwoDigits(const std::string& text, size_t at, int limit) {
-  const char high = text[at];
-  const char low = text[at + 1];
-  if (high < '0' || high > '9' || low < '0' || low > '9') {
-    return std::nullopt;
-  }
-  const int value = (high - '0') * 10 + (low - '0');
-  return value <= limit ? std::optional<int>(value) : std::nullopt;
-}
 
 std::string ParentOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -36,7 +27,7 @@ std::string ParentOf(const std::string& path) {
 
 // The capture folder must be one we can create files in, or one we can create.
 bool CheckCaptureDirectory(const std::string& path, std::string& error) {
-  const std::string named = "DOTCLOUD_CAPTURE=" + QuoteValue(path);
+  const std::string named = "DOTCLOUD_CAPTURE=" + standin::QuoteValue(path);
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) {
@@ -60,10 +51,6 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
     return false;
   }
   return true;
-}
-
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 const SettingName Settings[] = {
@@ -136,44 +123,14 @@ bool CheckSettingNames(const char* const* entries, std::string& error) {
                     [name](const SettingName& setting) { return name == setting.name; });
     if (!known) {
       const bool plain =
-          name.size() <= QuotedCharacters &&
+          name.size() <= standin::QuotedCharacters &&
           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string_view::npos;
-      error = (plain ? std::string(name) : QuoteValue(name)) + " is not a setting; did you mean " +
+      error = (plain ? std::string(name) : standin::QuoteValue(name)) + " is not a setting; did you mean " +
               NearestSettingName(name) + "? --help lists them all";
       return false;
     }
   }
   return true;
-}
-
-std::optional<TimeOfDay> ParseClock(const std::string& text) {
-  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
-    return std::nullopt;
-  }
-  const auto hours = TwoDigits(text, 0, 23);
-  const auto minutes = TwoDigits(text, 3, 59);
-  const auto seconds = TwoDigits(text, 6, 59);
-  const auto hundredths = TwoDigits(text, 9, 99);
-  if (!hours || !minutes || !seconds || !hundredths) {
-    return std::nullopt;
-  }
-  return TimeOfDay{static_cast<uint8_t>(*hours), static_cast<uint8_t>(*minutes),
-                   static_cast<uint8_t>(*seconds), static_cast<uint8_t>(*hundredths)};
-}
-
-std::optional<uint64_t> ParseCount(const std::string& text, uint64_t largest) {
-  if (!AllDigits(text)) {
-    return std::nullopt;
-  }
-  uint64_t value = 0;
-  for (char c : text) {
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (digit > largest || value > (largest - digit) / 10) {
-      return std::nullopt;
-    }
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, std::string& error) {
@@ -187,7 +144,8 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     } else if (value == "headless") {
       settings.presenter = PresenterKind::Headless;
     } else {
-      error = "DOTCLOUD_DISPLAY must be window, terminal or headless, not " + QuoteValue(value);
+      error = "DOTCLOUD_DISPLAY must be window, terminal or headless, not " +
+              standin::QuoteValue(value);
       return false;
     }
   }
@@ -198,7 +156,7 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     } else if (value == "whole") {
       settings.scaling = Scaling::Whole;
     } else {
-      error = "DOTCLOUD_SCALING must be sharp or whole, not " + QuoteValue(value);
+      error = "DOTCLOUD_SCALING must be sharp or whole, not " + standin::QuoteValue(value);
       return false;
     }
   }
@@ -206,16 +164,16 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     const auto choice = ParseTerminalChoice(terminal);
     if (!choice) {
       error = std::string("DOTCLOUD_TERMINAL must be ") + TerminalChoiceWords + ", not " +
-              QuoteValue(terminal);
+              standin::QuoteValue(terminal);
       return false;
     }
     settings.terminal = *choice;
   }
   if (const char* clock = lookup("DOTCLOUD_CLOCK")) {
-    settings.clock = ParseClock(clock);
+    settings.clock = standin::ParseClock(clock);
     if (!settings.clock) {
       error = "DOTCLOUD_CLOCK must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
-              QuoteValue(clock);
+              standin::QuoteValue(clock);
       return false;
     }
   }
@@ -235,12 +193,13 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
   };
   for (const auto& count : counts) {
     if (const char* text = lookup(count.name)) {
-      *count.target = ParseCount(text, count.largest);
+      *count.target = standin::ParseCount(text, count.largest);
       if (!*count.target || **count.target < count.smallest) {
         const std::string range = " from " + std::to_string(count.smallest) + " to " +
                                   std::to_string(count.largest) + ", not ";
         error = std::string(count.name) + " must be " + count.what +
-                (AllDigits(text) ? range : ", digits only," + range) + QuoteValue(text);
+                (standin::AllDigits(text) ? range : ", digits only," + range) +
+                standin::QuoteValue(text);
         return false;
       }
     }
@@ -269,7 +228,7 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     if (const char* text = lookup(option.name)) {
       const std::string value = text;
       if (value != "0" && value != "1") {
-        error = std::string(option.name) + " must be 0 or 1, not " + QuoteValue(value);
+        error = std::string(option.name) + " must be 0 or 1, not " + standin::QuoteValue(value);
         return false;
       }
       *option.target = value == "1";

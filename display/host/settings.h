@@ -3,15 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "display/display.h"
-#include "display/host/presenters/window_layout.h"
+#include "display/host/environment_lookup.h"
+#include "display/host/scaling.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {
@@ -47,8 +46,6 @@ std::span<const SettingName> SettingNames();
 // SettingNames() is a mistyped one.
 inline constexpr std::string_view SettingPrefix = "DOTCLOUD_";
 
-using EnvironmentLookup = std::function<const char*(const char* name)>;
-
 // Reads every variable; on a malformed value, fills in one line saying what is wrong and what
 // would be right, and returns false. Touches nothing on disk.
 bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, std::string& error);
@@ -61,11 +58,5 @@ bool CheckSettingNames(const char* const* entries, std::string& error);
 // The setting whose name is fewest single-character edits (a swap of neighbours counted as one)
 // away from the name given; of equally near ones, the first in SettingNames().
 const char* NearestSettingName(std::string_view name);
-
-// "HH:MM:SS.hh" with hours 00-23, minutes and seconds 00-59, hundredths 00-99.
-std::optional<TimeOfDay> ParseClock(const std::string& text);
-// A decimal count, digits only (leading zeros too), of at most the largest given.
-std::optional<uint64_t> ParseCount(const std::string& text,
-                                   uint64_t largest = std::numeric_limits<uint64_t>::max());
 
 }  // namespace host

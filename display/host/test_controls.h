@@ -1,11 +1,12 @@
-// The host programs' display observer: the controls the environment sets for tests and capture
-// (a fixed clock, a keystroke or a Ctrl-Break after the N-th retrace, every finished frame as a
-// PNG file), acting on the stand-in machine at the moments display_observer.h names.
+// The host programs' test controls, as the environment sets them: the stand-in's own (a fixed
+// clock, a keystroke or a Ctrl-Break after the N-th retrace), and every finished frame kept as
+// a PNG file.
 #pragma once
 
 #include <string>
 
 #include "display/host/settings.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -13,5 +14,9 @@ namespace host {
 // keystroke asked for after retrace 0 is stored at once, before start-up. On failure returns
 // false with one line saying why.
 bool ArmTestControls(const HostSettings& settings, std::string& error);
+
+// A finished frame, written when a capture was asked for. A full capture ends the run as a key
+// would, before a frame goes unrecorded; a frame that cannot be written ends the program.
+void CaptureFinishedFrame(standin::Machine& machine);
 
 }  // namespace host

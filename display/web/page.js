@@ -3,14 +3,11 @@
 // offers fullscreen, and says how it ended.
 'use strict';
 (() => {
-  const FrameWidth = 320;
-  const FrameHeight = 200;
   const EndedByKey = 0;
   const EndedByBreak = 255;
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
-  const ClickKeystroke = 0x1C0D;  // Enter
   // Keys a browser keeps for itself (reload, fullscreen, its tools, moving the focus): a user
   // pressing them means the browser, not the demo.
   const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'BrowserBack', 'BrowserForward',
@@ -34,28 +31,42 @@
   const hook = window.dotcloudTestHook || {};
 
   // The frame at its own size, then enlarged by whole numbers with hard edges, then brought to
-  // the 4:3 picture smoothly: every pixel the same size, sharp but for a blended edge.
+  // the picture's shape (4:3) smoothly: every pixel the same size, sharp but for a blended edge.
+  // The program says the sizes before its first frame.
   const frameCanvas = document.createElement('canvas');
-  frameCanvas.width = FrameWidth;
-  frameCanvas.height = FrameHeight;
   const frameContext = frameCanvas.getContext('2d');
-  const frameImage = frameContext.createImageData(FrameWidth, FrameHeight);
-  const framePixels = new Uint32Array(frameImage.data.buffer);
+  let frameImage = null;
+  let framePixels = null;
+  let shape = null;  // the picture's width and height in lowest terms
   const colours = new Uint32Array(256);
   const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
   const enlarged = document.createElement('canvas');
 
   let run = null;
 
+  function describeFrame(width, height, aspectWidth, aspectHeight) {
+    frameCanvas.width = width;
+    frameCanvas.height = height;
+    frameImage = frameContext.createImageData(width, height);
+    framePixels = new Uint32Array(frameImage.data.buffer);
+    const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
+    const common = divisor(aspectWidth, aspectHeight);
+    shape = { width: aspectWidth / common, height: aspectHeight / common };
+    fitPicture();
+  }
+
   function fitPicture() {
+    if (!shape) {
+      return;
+    }
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(window.innerWidth * ratio);
     const height = Math.floor(window.innerHeight * ratio);
-    let w = width - width % 4;
-    let h = w / 4 * 3;
+    let w = width - width % shape.width;
+    let h = w / shape.width * shape.height;
     if (h > height) {
-      h = height - height % 3;
-      w = h / 3 * 4;
+      h = height - height % shape.height;
+      w = h / shape.height * shape.width;
     }
     screen.width = w;
     screen.height = h;
@@ -63,8 +74,8 @@
       width: `${w / ratio}px`, height: `${h / ratio}px`,
       left: `${(width - w) / 2 / ratio}px`, top: `${(height - h) / 2 / ratio}px`,
     });
-    enlarged.width = FrameWidth * Math.max(1, Math.floor(w / FrameWidth));
-    enlarged.height = FrameHeight * Math.max(1, Math.floor(h / FrameHeight));
+    enlarged.width = frameCanvas.width * Math.max(1, Math.floor(w / frameCanvas.width));
+    enlarged.height = frameCanvas.height * Math.max(1, Math.floor(h / frameCanvas.height));
     paintPicture();
   }
 
@@ -134,13 +145,12 @@
     }
     if (isCtrlBreak(event)) {
       event.preventDefault();
-      pass(run, 0, 'after a Ctrl-Break');
+      pass(run, 'break', 'after a Ctrl-Break');
     } else if (event.target.closest && event.target.closest('button') &&
                (event.key === 'Enter' || event.key === ' ')) {
       // The button the focus is on takes these, as a button does.
     } else if (!ShiftKeys.has(event.key) && !isBrowserKey(event)) {
-      const character = event.key.length === 1 ? event.key.charCodeAt(0) & 0xFF : 0;
-      pass(run, 0x0100 | character, 'by a key');
+      pass(run, event.key.length === 1 ? event.key.charCodeAt(0) : 0, 'by a key');
     }
   }
 
@@ -183,7 +193,7 @@
       timer: setTimeout(() => {
         pending = null;
         if (thisRun && !thisRun.over) {
-          pass(thisRun, ClickKeystroke, how);
+          pass(thisRun, 'click', how);
         }
       }, DoubleClickMillis),
     };
@@ -236,7 +246,7 @@
     try {
       DotCloudProgram({
         parameters: [...new URLSearchParams(window.location.search)],
-        takeInput: () => (thisRun.inputs.length > 0 ? thisRun.inputs.shift() : -1),
+        takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
           Object.assign(thisRun, { frame, palette, fresh: true });
@@ -244,6 +254,7 @@
             hook.frame(frame, palette);
           }
         },
+        describeFrame,
         showScreen,
         write(text) { textScreen.textContent += text; },
         retrace(due, returned) {

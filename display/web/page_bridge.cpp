@@ -14,7 +14,12 @@ EM_JS(int, BridgeCopyPageParameter, (int index, int part, char* text, int capaci
   return lengthBytesUTF8(value);
 });
 
-EM_JS(int, BridgeTakePageInput, (), { return Module.takeInput(); });
+// An input is 'break', 'click' or the character of a key.
+EM_JS(int, BridgeTakePageInput, (int none, int ctrlBreak, int click), {
+  const input = Module.takeInput();
+  return input === undefined ? none : input === 'break' ? ctrlBreak : input === 'click' ? click :
+                                                                                 input & 0xFF;
+});
 EM_JS(void, BridgeDiscardPageInput, (), { Module.discardInput(); });
 
 EM_JS(void, BridgeShowPageFrame,
@@ -22,6 +27,8 @@ EM_JS(void, BridgeShowPageFrame,
   Module.showFrame(HEAPU8.subarray(frame, frame + frameBytes),
                    HEAPU8.subarray(palette, palette + paletteBytes));
 });
+EM_JS(void, BridgeDescribePageFrame, (int width, int height, int aspectWidth, int aspectHeight),
+      { Module.describeFrame(width, height, aspectWidth, aspectHeight); });
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -64,14 +71,29 @@ int CountPageParameters() {
 int CopyPageParameter(int index, int part, char* text, int capacity) {
   return BridgeCopyPageParameter(index, part, text, capacity);
 }
-int TakePageInput() {
-  return BridgeTakePageInput();
+PageInput TakePageInput() {
+  constexpr int None = -1;
+  constexpr int CtrlBreak = -2;
+  constexpr int Click = -3;
+  switch (const int input = BridgeTakePageInput(None, CtrlBreak, Click)) {
+    case None:
+      return {};
+    case CtrlBreak:
+      return {PageInputKind::CtrlBreak};
+    case Click:
+      return {PageInputKind::Click};
+    default:
+      return {PageInputKind::Key, static_cast<uint8_t>(input)};
+  }
 }
 void DiscardPageInput() {
   BridgeDiscardPageInput();
 }
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
   BridgeShowPageFrame(frame, FrameBytes, palette, DacEntries * 3);
+}
+void DescribePageFrame(int width, int height, int aspectWidth, int aspectHeight) {
+  BridgeDescribePageFrame(width, height, aspectWidth, aspectHeight);
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);

@@ -15,11 +15,21 @@ int CountPageParameters();
 // fits.
 int CopyPageParameter(int index, int part, char* text, int capacity);
 
-// The next keystroke the page has taken, 0 for a Ctrl-Break, -1 when there is none.
-int TakePageInput();
+enum class PageInputKind { None, Key, Click, CtrlBreak };
+// What the page has taken from the keyboard, the mouse or a touch: for a key, its character
+// (0 where it has none that fits a byte).
+struct PageInput {
+  PageInputKind kind = PageInputKind::None;
+  uint8_t character = 0;
+};
+
+// The next input the page has taken, in the order taken.
+PageInput TakePageInput();
 // Input typed ahead of a Ctrl-Break is dropped with the keyboard buffer.
 void DiscardPageInput();
 
+// The frame's size and the shape of the picture it is shown as, before any frame.
+void DescribePageFrame(int width, int height, int aspectWidth, int aspectHeight);
 // A finished frame: the frame memory and the palette as 8-bit red, green and blue. The page
 // keeps views of them, which stay valid.
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette);

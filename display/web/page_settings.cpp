@@ -1,7 +1,7 @@
 #include "display/web/page_settings.h"
 
-#include "display/host/quoted_value.h"
-#include "display/host/settings.h"
+#include "display/standin/control_values.h"
+#include "display/standin/quoted_value.h"
 
 namespace web {
 namespace {
@@ -12,10 +12,10 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
   const std::string& name = parameter.name;
   const std::string& value = parameter.value;
   if (name == "clock") {
-    settings.clock = host::ParseClock(value);
+    settings.clock = standin::ParseClock(value);
     if (!settings.clock) {
       error = "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
-              host::QuoteValue(value);
+              standin::QuoteValue(value);
     }
     return settings.clock.has_value();
   }
@@ -28,20 +28,20 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
           "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; "
           "the page runs dotcloud";
     } else {
-      error = std::string("build must be ") + PageBuild + ", not " + host::QuoteValue(value);
+      error = std::string("build must be ") + PageBuild + ", not " + standin::QuoteValue(value);
     }
     return false;
   }
   if (name == "key-after" || name == "break-after") {
     auto& target = name == "key-after" ? settings.keyAfter : settings.breakAfter;
-    target = host::ParseCount(value);
+    target = standin::ParseCount(value);
     if (!target) {
-      error = name + " must be a number of retraces, 0 or more, not " + host::QuoteValue(value);
+      error = name + " must be a number of retraces, 0 or more, not " + standin::QuoteValue(value);
     }
     return target.has_value();
   }
   if (value != "0" && value != "1") {
-    error = name + " must be 0 or 1, not " + host::QuoteValue(value);
+    error = name + " must be 0 or 1, not " + standin::QuoteValue(value);
     return false;
   }
   settings.unpaced = value == "1";

@@ -1,13 +1,11 @@
-// display.h in a web page: the demo's calls act on the host build's stand-in PC, the page shows
-// its frame at each browser frame, and the waits for the retrace give the browser back its
-// thread until the retrace is due, on the VGA's schedule of absolute deadlines.
+// The stand-in PC in a web page: the page shows its frame at each browser frame, and the waits
+// for the retrace give the browser back its thread until the retrace is due.
 #include "display/web/web_display.h"
 
-#include "display/display.h"
-#include "display/display_observer.h"
-#include "display/host/machine.h"
-#include "display/host/presenters/retrace_schedule.h"
 #include "display/keystrokes.h"
+#include "display/standin/keystroke_makers.h"
+#include "display/standin/port.h"
+#include "display/standin/standin_display.h"
 #include "display/web/page_bridge.h"
 
 namespace web {
@@ -17,68 +15,18 @@ namespace {
 // painting go on.
 constexpr int64_t UnpacedSliceNanos = 8'000'000;
 
-struct PageDisplay {
-  bool paced = true;
-  host::Machine machine;
-  host::RetracePacer pacer;
-  uint64_t retraces = 0;
-  int64_t sliceStart = 0;
-  bool frameDrawn = false;  // a retrace has passed since the last frame was shown
-};
-
-PageDisplay display;
-
 double MillisOf(int64_t nanos) {
   return static_cast<double>(nanos) / 1e6;
 }
 
-void TakePageInputs() {
-  for (int input = TakePageInput(); input >= 0; input = TakePageInput()) {
-    if (input == CtrlBreakKeystroke) {
-      display.machine.PressCtrlBreak();
-    } else {
-      display.machine.keys.Store(static_cast<uint16_t>(input));
-    }
-  }
-}
+struct PageDisplay {
+  bool paced = true;
+  int64_t sliceStart = 0;
+  // The palette the page shows the frame through, 8 bits a component.
+  uint8_t shownPalette[DacEntries * 3] = {};
+};
 
-// The palette the page shows the frame through, 8 bits a component.
-uint8_t shownPalette[DacEntries * 3];
-
-// The draw pass follows the retrace; whatever the demo calls next sees the finished frame. The
-// page paints the newest at its next browser frame: the program is suspended then, and between
-// its draw passes the frame memory always holds a finished frame.
-void ShowFinishedFrame() {
-  if (!display.frameDrawn) {
-    return;
-  }
-  display.frameDrawn = false;
-  const host::Colours colours = host::ColoursOf(display.machine.dac);
-  for (int i = 0; i < DacEntries; ++i) {
-    shownPalette[i * 3] = host::RedOf(colours[i]);
-    shownPalette[i * 3 + 1] = host::GreenOf(colours[i]);
-    shownPalette[i * 3 + 2] = host::BlueOf(colours[i]);
-  }
-  ShowPageFrame(display.machine.frame.data(), shownPalette);
-}
-
-void AwaitPacedRetrace() {
-  const int64_t due = display.pacer.Next();
-  display.pacer.Await([](int64_t wakeBy) {
-    SleepUntilPageTime(MillisOf(wakeBy));
-    TakePageInputs();
-  });
-  ReportPageRetrace(MillisOf(due), MillisOf(host::MonotonicNanos()));
-}
-
-void AwaitUnpacedRetrace() {
-  const int64_t now = host::MonotonicNanos();
-  if (now - display.sliceStart >= UnpacedSliceNanos) {
-    YieldToPage();
-    display.sliceStart = host::MonotonicNanos();
-  }
-  TakePageInputs();
-}
+PageDisplay display;
 
 }  // namespace
 
@@ -101,16 +49,11 @@ std::vector<PageParameter> ReadPageParameters() {
 }
 
 void OpenPageDisplay(bool paced) {
+  DescribePageFrame(FrameWidth, FrameHeight, standin::AspectWidth, standin::AspectHeight);
   display.paced = paced;
-  display.pacer.Start();
-  display.sliceStart = host::MonotonicNanos();
-}
-
-host::Machine& PageMachine() {
-  return display.machine;
-}
-uint64_t PageRetraceCount() {
-  return display.retraces;
+  display.sliceStart = standin::MonotonicNanos();
+  standin::ResetStandIn();
+  standin::StartStandIn(paced);
 }
 
 void EndPageProgram(int exitCode) {
@@ -125,68 +68,78 @@ void RefusePageParameters(const std::string& line) {
 
 }  // namespace web
 
+// What the stand-in asks of the page (port.h), through page_bridge.h.
+namespace standin {
+
 using web::display;
 
-void StartConsole() {
-  // The page starts on its text console, so there is no mode to leave. From here on a
-  // Ctrl-Break is only noted.
-  display.machine.breakHooked = true;
-  ObserveConsoleStart();
+void ChangeShownMode(const Machine& machine) {
+  web::ShowPageScreen(machine.videoMode == VideoModeGraphics);
 }
 
-void SetVideoMode(uint8_t mode) {
-  ObserveDisplayCall();
-  web::ShowFinishedFrame();
-  display.machine.SetMode(mode);
-  web::ShowPageScreen(mode == VideoModeGraphics);
-}
-
-void SetGreyPalette() {
-  display.machine.WriteGreyPalette();
-}
-
-void WaitRetrace() {
-  ObserveDisplayCall();
-  web::ShowFinishedFrame();
-  if (display.paced) {
-    web::AwaitPacedRetrace();
-  } else {
-    web::AwaitUnpacedRetrace();
+// The page paints the newest finished frame at its next browser frame: the program is
+// suspended then, and between its draw passes the frame memory always holds a finished frame.
+void FinishFrame(Machine& machine) {
+  const Colours colours = ColoursOf(machine.dac);
+  for (int i = 0; i < DacEntries; ++i) {
+    display.shownPalette[i * 3] = RedOf(colours[i]);
+    display.shownPalette[i * 3 + 1] = GreenOf(colours[i]);
+    display.shownPalette[i * 3 + 2] = BlueOf(colours[i]);
   }
-  ++display.retraces;
-  display.frameDrawn = true;
-  ObserveRetrace();
+  web::ShowPageFrame(machine.frame.data(), display.shownPalette);
 }
 
-void SetFramePixel(uint16_t offset, uint8_t colour) {
-  display.machine.frame[offset] = colour;
+void ShowFrame(const Machine&, int64_t) {}
+
+bool InputWhileWaiting() {
+  return true;
 }
 
-bool KeyWaiting() {
-  ObserveDisplayCall();
-  web::ShowFinishedFrame();
-  web::TakePageInputs();
-  return display.machine.keys.Waiting();
-}
-
-void FinishConsole() {
-  ObserveDisplayCall();
-  web::ShowFinishedFrame();
-  if (!display.machine.breakNoted) {
+void WaitUntil(int64_t nanos) {
+  if (display.paced) {
+    web::SleepUntilPageTime(web::MillisOf(nanos));
     return;
   }
-  display.machine.breakNoted = false;
-  web::DiscardPageInput();
-  while (display.machine.keys.Waiting()) {
-    display.machine.keys.Take();
+  if (MonotonicNanos() - display.sliceStart >= web::UnpacedSliceNanos) {
+    web::YieldToPage();
+    display.sliceStart = MonotonicNanos();
   }
-  web::WritePageConsole("^C\r\n");
-  web::EndPageProgram(255);
 }
 
-TimeOfDay ReadTimeOfDay() {
-  if (TimeOfDay fixed{}; ObserveClock(fixed)) {
-    return fixed;
+void PollInput(Machine& machine) {
+  for (web::PageInput input = web::TakePageInput(); input.kind != web::PageInputKind::None;
+       input = web::TakePageInput()) {
+    switch (input.kind) {
+      case web::PageInputKind::CtrlBreak:
+        machine.PressCtrlBreak();
+        break;
+      case web::PageInputKind::Click:
+        machine.keys.Store(EnterKeystroke);
+        break;
+      case web::PageInputKind::Key:
+        machine.keys.Store(KeystrokeOf(UnnamedScanCode, input.character));
+        break;
+      case web::PageInputKind::None:
+        break;
+    }
   }
+}
+
+void DiscardInput() {
+  web::DiscardPageInput();
+}
+
+void NoteRetrace(int64_t dueNanos, int64_t reachedNanos) {
+  web::ReportPageRetrace(web::MillisOf(dueNanos), web::MillisOf(reachedNanos));
+}
+
+TimeOfDay ReadLocalTime() {
   return web::ReadPageTimeOfDay();
 }
+
+void EndRun(int exitCode, const char* consoleText) {
+  web::WritePageConsole(consoleText);
+  web::EndPageProgram(exitCode);
+}
+
+}  // namespace standin

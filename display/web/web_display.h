@@ -1,12 +1,9 @@
-// The web page's side of the display interface: the program's start and end, as the page sees
-// them.
+// The stand-in PC in a web page: the program's start and end, as the page sees them.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "display/host/machine.h"
 #include "display/web/page_settings.h"
 
 namespace web {
@@ -14,12 +11,9 @@ namespace web {
 // The parameters of the page's address, in order.
 std::vector<PageParameter> ReadPageParameters();
 
-// Paced, retraces come at the VGA's 70.086 Hz; unpaced, as soon as they are waited for.
+// From here on the page shows the stand-in. Paced, retraces come at the VGA's 70.086 Hz;
+// unpaced, as soon as they are waited for.
 void OpenPageDisplay(bool paced);
-
-// The stand-in PC the demo's calls act on, and the retraces seen so far.
-host::Machine& PageMachine();
-uint64_t PageRetraceCount();
 
 // Tells the page the program has ended with this exit code and suspends it for good: in a page
 // there is no process to end, and nothing of the program may run after its end.

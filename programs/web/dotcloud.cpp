@@ -2,7 +2,7 @@
 #include <string>
 
 #include "demo/driver.h"
-#include "display/web/page_controls.h"
+#include "display/standin/test_controls.h"
 #include "display/web/web_display.h"
 
 int main() {
@@ -12,7 +12,7 @@ int main() {
     web::RefusePageParameters("dotcloud: " + error);
   }
   web::OpenPageDisplay(!settings.unpaced);
-  web::ArmPageControls(settings);
+  standin::ArmTestControls({settings.clock, settings.keyAfter, settings.breakAfter});
   RunDotCloud();
   web::EndPageProgram(0);
 }

@@ -1,4 +1,4 @@
-# Sourced by the window checks and the window's benchmark.
+# Sourced by the window checks (through window_check_start.sh) and the window's benchmark.
 #   start_virtual_x WIDTHxHEIGHT FOLDER
 # Starts an Xvfb screen of that size on a display number the server picks itself (so that runs
 # side by side never collide), and returns once it answers; sets server to its process and

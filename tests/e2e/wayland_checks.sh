@@ -7,34 +7,13 @@
 set -euo pipefail
 bin=$1 app_id=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb weston; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed"
-    exit 77
-  }
-done
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr" ] && cat "$work/stderr" >&2
-  exit 1
-}
+# shellcheck source=tests/e2e/window_check_start.sh
+source "$here/window_check_start.sh"
+require_tools Xvfb weston
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-# shellcheck source=tests/e2e/virtual_x.sh
-source "$here/virtual_x.sh"
-start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
-pids+=("$server")
+start_screen 1280x1024
 x_display=$DISPLAY
 unset DISPLAY
 
@@ -42,7 +21,7 @@ unset DISPLAY
 start_weston() {
   DISPLAY=$x_display weston --backend="$2" --socket="$1" --width=1024 --height=768 \
     --idle-time=0 --logger-scopes=log,proto >"$work/$1.log" 2>&1 &
-  pids+=($!)
+  end_at_exit $!
   for _ in $(seq 100); do
     [ -S "$XDG_RUNTIME_DIR/$1" ] && return
     sleep 0.1

@@ -6,29 +6,9 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 cursor_probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed"
-    exit 77
-  }
-done
-# Under LeakSanitizer: the X11, GL and D-Bus libraries behind SDL keep allocations for the life of
-# the process, which are not ours to free; every other test still checks the program's own.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-server=
-demo=
-cleanup() {
-  [ -n "$demo" ] && kill -9 "$demo" 2>/dev/null || true
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr" ] && cat "$work/stderr" >&2
-  exit 1
-}
+# shellcheck source=tests/e2e/window_check_start.sh
+source "$here/window_check_start.sh"
+require_tools Xvfb xdotool import
 
 # Gives the demo 5 s to end and sets rc to its exit code.
 wait_for_demo() {
@@ -42,9 +22,7 @@ wait_for_demo() {
   demo=
 }
 
-# shellcheck source=tests/e2e/virtual_x.sh
-source "$here/virtual_x.sh"
-start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
+start_screen 1280x1024
 
 # Each program's window carries its own name.
 DOTCLOUD_DISPLAY=window DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
@@ -128,7 +106,7 @@ timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' >/dev/null 
   fail "no window appeared the third time"
 kill "$server"
 wait "$server" 2>/dev/null || true
-server=
+ended_already "$server"
 wait_for_demo
 [ "$rc" -ne 0 ] || fail "exit code 0 after losing the X server"
 echo "ok: window"

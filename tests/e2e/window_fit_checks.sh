@@ -7,36 +7,15 @@ set -euo pipefail
 bin=$1
 screen=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb openbox xdotool import /usr/bin/python3; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed"
-    exit 77
-  }
-done
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-server=
-manager=
-demo=
-cleanup() {
-  [ -n "$demo" ] && kill -9 "$demo" 2>/dev/null || true
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $screen: $*" >&2
-  [ -s "$work/stderr" ] && cat "$work/stderr" >&2
-  exit 1
-}
+# shellcheck source=tests/e2e/window_check_start.sh
+source "$here/window_check_start.sh"
+require_tools Xvfb openbox xdotool import /usr/bin/python3
+fail_context=$screen
 
-# shellcheck source=tests/e2e/virtual_x.sh
-source "$here/virtual_x.sh"
-start_virtual_x "$screen" "$work" || fail "Xvfb did not start"
+start_screen "$screen"
 # A window manager, as on a desktop: fullscreen is its to grant.
 openbox --config-file /dev/null >/dev/null 2>&1 &
-manager=$!
+end_at_exit $!
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1

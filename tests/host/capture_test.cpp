@@ -64,7 +64,7 @@ class CaptureTest : public ::testing::Test {
 };
 
 TEST_F(CaptureTest, WritesFrameBytesAsIndicesAndTheDacAsPalette) {
-  Machine machine;
+  standin::Machine machine;
   for (int i = 0; i < FrameBytes; ++i) {
     machine.frame[i] = static_cast<uint8_t>(i * 7 + i / 320);
   }
@@ -102,14 +102,14 @@ TEST_F(CaptureTest, WritesFrameBytesAsIndicesAndTheDacAsPalette) {
 
 // The comparison the benchmark makes is only fair if both ways hold the same picture.
 TEST_F(CaptureTest, EveryCompressionHoldsTheSamePicture) {
-  Machine machine;
+  standin::Machine machine;
   for (int i = 0; i < FrameBytes; ++i) {
     machine.frame[i] = static_cast<uint8_t>(i % 251 < 200 ? 0 : i * 13);
   }
   for (int i = 0; i < DacEntries; ++i) {
     machine.dac.Load(i, static_cast<uint8_t>(i / 4), static_cast<uint8_t>(i % 64), 0);
   }
-  const Colours colours = ColoursOf(machine.dac);
+  const standin::Colours colours = standin::ColoursOf(machine.dac);
   for (const auto compression :
        {PngEncoder::Compression::Captured, PngEncoder::Compression::LibpngDefaults}) {
     const auto name = static_cast<int>(compression);
@@ -125,9 +125,9 @@ TEST_F(CaptureTest, EveryCompressionHoldsTheSamePicture) {
     ASSERT_TRUE(Decode(path.string(), png)) << name;
     ASSERT_EQ(png.palette.size(), 256u) << name;
     for (int i = 0; i < DacEntries; ++i) {
-      EXPECT_EQ(png.palette[i].red, RedOf(colours[i])) << name << " " << i;
-      EXPECT_EQ(png.palette[i].green, GreenOf(colours[i])) << name << " " << i;
-      EXPECT_EQ(png.palette[i].blue, BlueOf(colours[i])) << name << " " << i;
+      EXPECT_EQ(png.palette[i].red, standin::RedOf(colours[i])) << name << " " << i;
+      EXPECT_EQ(png.palette[i].green, standin::GreenOf(colours[i])) << name << " " << i;
+      EXPECT_EQ(png.palette[i].blue, standin::BlueOf(colours[i])) << name << " " << i;
     }
     ASSERT_EQ(png.pixels.size(), size_t{FrameBytes}) << name;
     EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), machine.frame.begin())) << name;
@@ -135,7 +135,7 @@ TEST_F(CaptureTest, EveryCompressionHoldsTheSamePicture) {
 }
 
 TEST_F(CaptureTest, FailureLeavesNoFileBehind) {
-  Machine machine;
+  standin::Machine machine;
   FrameCapture capture((directory_ / "gone").string());
   std::string error;
   EXPECT_FALSE(capture.Write(machine, error));
@@ -195,7 +195,7 @@ TEST_F(PlantedLinkTest, LinksAtEveryNameAreReplacedNeverFollowed) {
   Plant(FrameFileName(2), victims_ / "created-through-a-dangling-link");
   PlantAllButTheLastTemporary(1, victims_ / "secret");
   PlantAllButTheLastTemporary(2, victims_ / "created-through-a-dangling-link");
-  Machine machine;
+  standin::Machine machine;
   machine.frame[321] = 77;
   FrameCapture capture(frames_.string());
   std::string error;
@@ -226,7 +226,7 @@ TEST_F(PlantedLinkTest, EveryTemporaryNameTakenFailsWithoutTouchingAnything) {
         victims_ / "dangling");
   FrameCapture capture(frames_.string());
   std::string error;
-  EXPECT_FALSE(capture.Write(Machine{}, error));
+  EXPECT_FALSE(capture.Write(standin::Machine{}, error));
   EXPECT_NE(error.find(FrameFileName(1)), std::string::npos) << error;
   EXPECT_EQ(capture.Written(), 0u);
   ExpectVictimsUntouched();
@@ -244,12 +244,12 @@ TEST_F(CaptureTest, ABoundedCaptureStopsAtItsBound) {
     FrameCapture capture(folder.string(), c.limit);
     std::string error;
     for (int i = 0; i < 4 && !capture.Full(); ++i) {
-      ASSERT_TRUE(capture.Write(Machine{}, error)) << error;
+      ASSERT_TRUE(capture.Write(standin::Machine{}, error)) << error;
     }
     EXPECT_EQ(capture.Written(), c.written) << c.limit;
     EXPECT_EQ(NamesIn(folder).size(), c.written) << c.limit;
     if (capture.Full()) {
-      EXPECT_FALSE(capture.Write(Machine{}, error));
+      EXPECT_FALSE(capture.Write(standin::Machine{}, error));
       EXPECT_NE(error.find(std::to_string(c.limit)), std::string::npos) << error;
       EXPECT_EQ(NamesIn(folder).size(), c.written) << "nothing past the bound";
     }

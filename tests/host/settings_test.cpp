@@ -1,4 +1,5 @@
 #include "display/host/settings.h"
+#include "display/standin/control_values.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST(SettingsTest, ClockFieldsAreCheckedOneByOne) {
       {" 12:34:56.78", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseClock(c.text).has_value(), c.valid) << '"' << c.text << '"';
+    EXPECT_EQ(standin::ParseClock(c.text).has_value(), c.valid) << '"' << c.text << '"';
   }
 }
 
@@ -145,7 +146,7 @@ TEST(SettingsTest, CountsAreDecimalDigitsOnly) {
       {"0000000000000000000018446744073709551615", 18446744073709551615u},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(standin::ParseCount(c.text), c.value) << '"' << c.text << '"';
   }
 }
 
@@ -169,7 +170,8 @@ TEST(SettingsTest, CountsStopAtTheLargestGiven) {
       {"1844674407370955161", 999999, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseCount(c.text, c.largest), c.value) << '"' << c.text << "\" up to " << c.largest;
+    EXPECT_EQ(standin::ParseCount(c.text, c.largest), c.value)
+        << '"' << c.text << "\" up to " << c.largest;
   }
 }
 

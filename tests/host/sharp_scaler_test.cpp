@@ -94,8 +94,8 @@ TEST(BlendPixelsTest, BlendsEachByteOnItsOwn) {
 }
 
 // Each palette index a distinct colour in every byte, so that any mix-up shows.
-Colours DistinctColours(uint32_t salt) {
-  Colours colours{};
+standin::Colours DistinctColours(uint32_t salt) {
+  standin::Colours colours{};
   for (uint32_t i = 0; i < DacEntries; ++i) {
     colours[i] = (i * 0x01030507u) ^ salt;
   }

@@ -7,8 +7,8 @@
 namespace host {
 namespace {
 
-Colours Greys() {
-  Colours colours{};
+standin::Colours Greys() {
+  standin::Colours colours{};
   for (uint32_t i = 0; i < DacEntries; ++i) {
     const uint32_t level = i % 64 * 4;
     colours[i] = level << 16 | level << 8 | level;
@@ -55,7 +55,7 @@ TEST(WindowIconTest, DotsKeepTheirPlacesAndGreysAt4By3) {
   }
   const auto icon = DrawIcon(frame.data(), Greys());
   ASSERT_TRUE(icon);
-  const Colours greys = Greys();
+  const standin::Colours greys = Greys();
   for (const Dot& dot : dots) {
     SCOPED_TRACE(testing::Message() << dot.x << "," << dot.y);
     for (int dy = 0; dy < 2; ++dy) {

@@ -12,19 +12,19 @@
 namespace host {
 namespace {
 
-constexpr Rgb Black = 0;
+constexpr standin::Rgb Black = 0;
 
-Colours GreyColours() {
-  Dac dac;
+standin::Colours GreyColours() {
+  standin::Dac dac;
   for (int i = 0; i < DacEntries; ++i) {
     const auto level = static_cast<uint8_t>(i);
     dac.Load(i, level, level, level);
   }
-  return ColoursOf(dac);
+  return standin::ColoursOf(dac);
 }
 
 // The colour a cell half shows at a scale, for a frame held as colour indices.
-Rgb HalfAt(const std::vector<Cell>& cells, int scale, int column, int half) {
+standin::Rgb HalfAt(const std::vector<Cell>& cells, int scale, int column, int half) {
   const Cell& cell = cells[static_cast<size_t>(half / 2) * PictureColumns(scale) + column];
   return half % 2 == 0 ? cell.upper : cell.lower;
 }
@@ -241,10 +241,10 @@ class Terminal {
 };
 
 TEST(ColoursOf, WidensEachSixBitComponentSoThatTheTopIsFull) {
-  Dac dac;
+  standin::Dac dac;
   dac.Load(1, 63, 0, 32);
   dac.Load(2, 1, 16, 62);
-  const Colours colours = ColoursOf(dac);
+  const standin::Colours colours = standin::ColoursOf(dac);
   EXPECT_EQ(colours[0], 0x000000u);
   EXPECT_EQ(colours[1], 0xFF0082u);
   EXPECT_EQ(colours[2], 0x0441FBu);
@@ -275,8 +275,8 @@ TEST(FitPicture, TakesTheFinestScaleThatFitsAndCentresIt) {
 // Every pixel position at every scale, a pass at a time: each pass lights one pixel in every
 // block, each in a grey of its own, and every half must show exactly its pixel's grey.
 TEST(MapFrame, ShowsEveryLonePixelInItsOwnGreyAtEveryScale) {
-  const Colours colours = GreyColours();
-  std::array<uint8_t, FrameMemoryBytes> frame{};
+  const standin::Colours colours = GreyColours();
+  std::array<uint8_t, standin::FrameMemoryBytes> frame{};
   std::vector<Cell> cells;
   for (int scale = 1; scale <= CoarsestScale; ++scale) {
     const int columns = PictureColumns(scale);
@@ -284,7 +284,7 @@ TEST(MapFrame, ShowsEveryLonePixelInItsOwnGreyAtEveryScale) {
     for (int dy = 0; dy < scale; ++dy) {
       for (int dx = 0; dx < scale; ++dx) {
         frame.fill(0);
-        std::vector<Rgb> expected(static_cast<size_t>(columns) * halves, Black);
+        std::vector<standin::Rgb> expected(static_cast<size_t>(columns) * halves, Black);
         for (int half = 0; half < halves; ++half) {
           for (int column = 0; column < columns; ++column) {
             const int x = column * scale + dx;
@@ -315,11 +315,11 @@ TEST(MapFrame, ShowsEveryLonePixelInItsOwnGreyAtEveryScale) {
 // Brightness is how a colour looks, not its index: here a low index is a bright green and a
 // high one a dark red, and whichever lies first in the block, the green shows.
 TEST(MapFrame, ShowsTheBrightestPixelOfABlock) {
-  Dac dac;
+  standin::Dac dac;
   dac.Load(5, 0, 60, 0);
   dac.Load(200, 40, 0, 0);
-  const Colours colours = ColoursOf(dac);
-  std::array<uint8_t, FrameMemoryBytes> frame{};
+  const standin::Colours colours = standin::ColoursOf(dac);
+  std::array<uint8_t, standin::FrameMemoryBytes> frame{};
   std::vector<Cell> cells;
   for (int scale = 2; scale <= CoarsestScale; ++scale) {
     for (const bool greenFirst : {true, false}) {
@@ -361,7 +361,7 @@ bool SeenAsWanted(Ink seen, Ink wanted, ColourDepth depth) {
 // which a font may draw a pixel past its cell, everything up to the next space.
 TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
   std::mt19937 random(12345);
-  const Colours colours = GreyColours();
+  const standin::Colours colours = GreyColours();
   const struct { int columns, rows; } terminals[] = {{320, 100}, {331, 107}, {200, 60}, {80, 24}};
   for (const CellStyle& style : EveryStyle) {
     for (const auto& size : terminals) {
@@ -371,7 +371,7 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
       Terminal terminal(size.columns, size.rows, style);
       CellScreen screen;
       screen.Forget(layout, style);
-      std::array<uint8_t, FrameMemoryBytes> frame{};
+      std::array<uint8_t, standin::FrameMemoryBytes> frame{};
       std::vector<Cell> previous;
       std::vector<Cell> cells;
       for (int step = 0; step < 12; ++step) {
@@ -442,8 +442,8 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
 // Without UTF-8 a cell has one colour, the brighter of its halves, so a dot in either half
 // shows; and nothing but ASCII goes out.
 TEST(CellScreen, AsciiCellsShowTheBrighterHalf) {
-  const Colours colours = GreyColours();
-  std::array<uint8_t, FrameMemoryBytes> frame{};
+  const standin::Colours colours = GreyColours();
+  std::array<uint8_t, standin::FrameMemoryBytes> frame{};
   frame[1 * FrameWidth + 10] = 40;  // lower half of cell (10, 0)
   frame[2 * FrameWidth + 20] = 60;  // upper half of cell (20, 1)
   frame[3 * FrameWidth + 20] = 30;  // lower half of the same cell, darker

@@ -13,7 +13,7 @@ namespace {
 
 TEST(FitPixels, TheLargestWholeScaleCentredOnCellsWithARowToSpare) {
   const struct {
-    TerminalPixels terminal;
+    TerminalSize terminal;
     std::optional<PictureLayout> expected;
   } cases[] = {
       // xterm's 6x13 cells: 960x600 in 160x47 cells.
@@ -36,10 +36,10 @@ TEST(FitPixels, TheLargestWholeScaleCentredOnCellsWithARowToSpare) {
   }
 }
 
-Colours GreyColours() {
-  Colours colours{};
+standin::Colours GreyColours() {
+  standin::Colours colours{};
   for (int i = 0; i < DacEntries; ++i) {
-    const Rgb v = (i & 63) << 2 | (i & 63) >> 4;
+    const standin::Rgb v = (i & 63) << 2 | (i & 63) >> 4;
     colours[i] = v << 16 | v << 8 | v;
   }
   return colours;
@@ -47,7 +47,7 @@ Colours GreyColours() {
 
 // A frame of dots in random greys, some of them in the same row.
 std::vector<uint8_t> DotFrame(std::mt19937& random) {
-  std::vector<uint8_t> frame(FrameMemoryBytes, 0);
+  std::vector<uint8_t> frame(standin::FrameMemoryBytes, 0);
   for (int dot = 0; dot < 120; ++dot) {
     frame[random() % FrameBytes] = static_cast<uint8_t>(202 + random() % 51);
   }
@@ -122,11 +122,12 @@ testing::AssertionResult ParseKitty(const std::string& out, std::vector<KittyCom
 }
 
 // The frame at a scale as kitty is to show it: 24-bit RGB, row by row.
-std::vector<uint8_t> Scaled(const std::vector<uint8_t>& frame, const Colours& colours, int scale) {
+std::vector<uint8_t> Scaled(const std::vector<uint8_t>& frame, const standin::Colours& colours,
+                            int scale) {
   std::vector<uint8_t> rgb;
   for (int y = 0; y < FrameHeight * scale; ++y) {
     for (int x = 0; x < FrameWidth * scale; ++x) {
-      const Rgb colour = colours[frame[(y / scale) * FrameWidth + x / scale]];
+      const standin::Rgb colour = colours[frame[(y / scale) * FrameWidth + x / scale]];
       rgb.push_back(static_cast<uint8_t>(colour >> 16));
       rgb.push_back(static_cast<uint8_t>(colour >> 8));
       rgb.push_back(static_cast<uint8_t>(colour));
@@ -139,7 +140,7 @@ std::vector<uint8_t> Scaled(const std::vector<uint8_t>& frame, const Colours& co
 // the layout's cell, as one image replaced in place; and nothing goes when nothing changed.
 TEST(GraphicsScreen, KittyPicturesDecodeToTheScaledFrame) {
   std::mt19937 random(2024);
-  const Colours colours = GreyColours();
+  const standin::Colours colours = GreyColours();
   for (const int scale : {1, 2, 4}) {
     GraphicsScreen screen(Graphics::Kitty);
     screen.Forget(PictureLayout{scale, 7, 3});
@@ -255,7 +256,7 @@ testing::AssertionResult ReadSixel(const std::string& out, SixelImage& image) {
 // pixel in percent, at the scale; and nothing goes when nothing changed.
 TEST(GraphicsScreen, SixelImagesPaintEveryPixelOfTheScaledFrame) {
   std::mt19937 random(99);
-  const Colours colours = GreyColours();
+  const standin::Colours colours = GreyColours();
   for (const int scale : {1, 3}) {
     GraphicsScreen screen(Graphics::Sixel);
     screen.Forget(PictureLayout{scale, 2, 1});
@@ -272,7 +273,7 @@ TEST(GraphicsScreen, SixelImagesPaintEveryPixelOfTheScaledFrame) {
         for (int x = 0; x < image.width; ++x) {
           const int painted = image.pixels[static_cast<size_t>(y) * image.width + x];
           ASSERT_GE(painted, 0) << "pixel " << x << "," << y << " not painted";
-          const Rgb colour = colours[frame[(y / scale) * FrameWidth + x / scale]];
+          const standin::Rgb colour = colours[frame[(y / scale) * FrameWidth + x / scale]];
           const auto& percent = image.registers[static_cast<size_t>(painted)];
           const int wanted[3] = {static_cast<int>(colour >> 16 & 0xFF),
                                  static_cast<int>(colour >> 8 & 0xFF),

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 namespace {
 
-constexpr Rgb Grey(int level) {
-  return static_cast<Rgb>(level) * 0x010101;
+constexpr standin::Rgb Grey(int level) {
+  return static_cast<standin::Rgb>(level) * 0x010101;
 }
 
 TEST(TerminalPalette, NearestInkOfEachDepth) {
   const struct {
-    Rgb colour;
+    standin::Rgb colour;
     ColourDepth depth;
     Ink ink;
   } cases[] = {
@@ -67,7 +67,7 @@ TEST(TerminalPalette, NoDotVanishesAndTheOrderHolds) {
     int previous = LevelOf(InkOf(0, depth), depth);
     EXPECT_EQ(previous, 0);
     for (int v = 1; v < 64; ++v) {
-      const Ink ink = InkOf(Grey(WidenComponent(static_cast<uint8_t>(v))), depth);
+      const Ink ink = InkOf(Grey(standin::WidenComponent(static_cast<uint8_t>(v))), depth);
       const int level = LevelOf(ink, depth);
       EXPECT_GT(level, 0) << "DAC level " << v << " at depth " << static_cast<int>(depth);
       EXPECT_GE(level, previous) << "DAC level " << v << " at depth " << static_cast<int>(depth);

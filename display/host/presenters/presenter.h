@@ -1,13 +1,14 @@
-// How the host shows the emulated PC: a window, a terminal or nothing at all.
+// How Linux shows the stand-in PC: a window, a terminal or nothing at all. The stand-in keeps
+// the pace; a presenter shows, waits and reads input when asked.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "display/host/machine.h"
-#include "display/host/presenters/window_layout.h"
+#include "display/host/scaling.h"
 #include "display/host/terminal_choice.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -16,22 +17,25 @@ class Presenter {
   virtual ~Presenter() = default;
 
   // The video mode has changed: mode 13h shows the frame, mode 03h returns to the console.
-  virtual void ChangeMode(const Machine& machine) = 0;
-  // Shows the frame as it stands, then returns when the next retrace begins; input that arrives
-  // meanwhile reaches the machine's keyboard buffer.
-  virtual void AwaitRetrace(Machine& machine) = 0;
+  virtual void ChangeMode(const standin::Machine& machine) = 0;
+  // Shows the frame as it stands; the retrace waited for next begins at dueNanos.
+  virtual void ShowFrame(const standin::Machine& machine, int64_t dueNanos) = 0;
+  // Whether input can arrive while a retrace is awaited.
+  virtual bool InputWhileWaiting() const { return true; }
+  // Returns by that CLOCK_MONOTONIC moment, at once for one already past.
+  virtual void WaitUntil(int64_t nanos) = 0;
   // Reads pending input without waiting.
-  virtual void PollInput(Machine& machine) = 0;
+  virtual void PollInput(standin::Machine& machine) = 0;
   // The keyboard buffer is being emptied after a Ctrl-Break: drop what was typed ahead too.
   virtual void DiscardInput() {}
   // Gives back whatever was taken over (window, terminal state). Safe to call more than once.
   virtual void Shut() = 0;
-  // Frames shown, late and their pacing, for the statistics line; empty when not kept.
+  // What the statistics line says after the pacing; empty when nothing more is kept.
   virtual std::string Statistics() const { return {}; }
 };
 
-// Paced: retraces at the VGA's rate instead of as soon as they are waited for.
-std::unique_ptr<Presenter> MakeHeadlessPresenter(bool paced);
+// No device: paced, its waits sleep.
+std::unique_ptr<Presenter> MakeHeadlessPresenter();
 // Null with the reason filled in when no window can be opened.
 std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, Scaling scaling,
                                                std::string& whyNot);

@@ -79,7 +79,7 @@ void SharpScaler::Layout(Size picture, Scaling scaling) {
   everything_ = true;
 }
 
-const std::vector<Rect>& SharpScaler::Scale(const uint8_t* frame, const Colours& colours,
+const std::vector<Rect>& SharpScaler::Scale(const uint8_t* frame, const standin::Colours& colours,
                                             uint32_t* target, int pitch) {
   static_assert(FrameWidth % PieceWidth == 0 && Pieces <= 16);
   written_.clear();

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/host/machine.h"
 #include "display/host/presenters/window_layout.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -41,8 +41,8 @@ class SharpScaler {
   // Writes the parts of the picture that show changed frame pixels or colours; colours are the
   // window's pixel values for each palette index, target the picture's top left pixel with pitch
   // pixels between rows. Returns the rectangles written, within the picture.
-  const std::vector<Rect>& Scale(const uint8_t* frame, const Colours& colours, uint32_t* target,
-                                 int pitch);
+  const std::vector<Rect>& Scale(const uint8_t* frame, const standin::Colours& colours,
+                                 uint32_t* target, int pitch);
 
  private:
   Size picture_;
@@ -52,7 +52,7 @@ class SharpScaler {
   std::array<int, Pieces> pieceBegin_{};  // the picture columns that show each piece
   std::array<int, Pieces> pieceEnd_{};
   std::array<uint8_t, FrameBytes> shown_{};
-  Colours shownColours_{};
+  standin::Colours shownColours_{};
   bool everything_ = true;
   std::vector<Rect> written_;
 };

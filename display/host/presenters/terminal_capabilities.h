@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "display/host/settings.h"
+#include "display/host/environment_lookup.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {

@@ -1,4 +1,5 @@
 #include "display/host/presenters/terminal_cells.h"
+#include "display/host/presenters/terminal_sequences.h"
 
 #include <algorithm>
 
@@ -11,12 +12,8 @@ constexpr const char* FullBlock = "\u2588";
 
 // Orders colours by how bright they look; equally bright ones by their value, so the choice
 // never depends on where in a block a pixel lies. Black alone is 0.
-uint64_t BrightnessKey(Rgb colour) {
+uint64_t BrightnessKey(standin::Rgb colour) {
   return static_cast<uint64_t>(GreyOf(colour)) << 24 | colour;
-}
-
-void AppendNumber(int value, std::string& out) {
-  out += std::to_string(value);
 }
 
 // The colours the terminal draws with, as far as this update has set them. In monochrome the
@@ -105,8 +102,8 @@ bool AppendCell(const Cell& cell, const CellStyle& style, Pen& pen, std::string&
 
 }  // namespace
 
-void MapFrame(const uint8_t* frame, const Colours& colours, int scale, const CellStyle& style,
-              std::vector<Cell>& cells) {
+void MapFrame(const uint8_t* frame, const standin::Colours& colours, int scale,
+              const CellStyle& style, std::vector<Cell>& cells) {
   const int columns = PictureColumns(scale);
   const int halves = 2 * PictureRows(scale);
   std::array<uint64_t, DacEntries> keys{};
@@ -132,8 +129,8 @@ void MapFrame(const uint8_t* frame, const Colours& colours, int scale, const Cel
         upper = lower = std::max(upper, lower);
       }
       cells[static_cast<size_t>(row) * columns + column] = {
-          InkOf(static_cast<Rgb>(upper & 0xFFFFFF), style.depth),
-          InkOf(static_cast<Rgb>(lower & 0xFFFFFF), style.depth)};
+          InkOf(static_cast<standin::Rgb>(upper & 0xFFFFFF), style.depth),
+          InkOf(static_cast<standin::Rgb>(lower & 0xFFFFFF), style.depth)};
     }
   }
 }
@@ -174,15 +171,9 @@ void CellScreen::Update(const std::vector<Cell>& wanted, std::string& out) {
   int cursorColumn = -1;
   const auto moveTo = [&](int screenRow, int screenColumn) {
     if (screenRow != cursorRow || screenColumn < cursorColumn) {
-      out += "\x1b[";
-      AppendNumber(screenRow + 1, out);
-      out += ';';
-      AppendNumber(screenColumn + 1, out);
-      out += 'H';
+      AppendCursorTo(screenRow, screenColumn, out);
     } else if (screenColumn > cursorColumn) {
-      out += "\x1b[";
-      AppendNumber(screenColumn - cursorColumn, out);
-      out += 'C';
+      AppendCursorForward(screenColumn - cursorColumn, out);
     }
     cursorRow = screenRow;
     cursorColumn = screenColumn + 1;

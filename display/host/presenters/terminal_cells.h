@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "display/host/machine.h"
 #include "display/host/presenters/terminal_layout.h"
 #include "display/host/presenters/terminal_palette.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -34,8 +34,8 @@ struct CellStyle {
 };
 
 // The cells of the frame at a scale, row by row: PictureColumns x PictureRows of them.
-void MapFrame(const uint8_t* frame, const Colours& colours, int scale, const CellStyle& style,
-              std::vector<Cell>& cells);
+void MapFrame(const uint8_t* frame, const standin::Colours& colours, int scale,
+              const CellStyle& style, std::vector<Cell>& cells);
 
 // What the terminal shows of the picture, so that only the cells that change are sent.
 class CellScreen {

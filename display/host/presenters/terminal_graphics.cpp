@@ -1,6 +1,6 @@
 #include "display/host/presenters/terminal_graphics.h"
+#include "display/host/presenters/terminal_sequences.h"
 
-#include <sys/ioctl.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,18 +17,6 @@ constexpr size_t KittyChunk = 4096;
 // Sixel colours are given in percent.
 int Percent(int component) {
   return (component * 100 + 127) / 255;
-}
-
-void AppendNumber(int value, std::string& out) {
-  out += std::to_string(value);
-}
-
-void AppendCursorTo(int row, int column, std::string& out) {
-  out += "\x1b[";
-  AppendNumber(row + 1, out);
-  out += ';';
-  AppendNumber(column + 1, out);
-  out += 'H';
 }
 
 void AppendBase64(const uint8_t* data, size_t size, std::string& out) {
@@ -77,16 +65,7 @@ std::string KittyDelete() {
 
 }  // namespace
 
-TerminalPixels CurrentPixels(int outputFd) {
-  const TerminalSize cells = CurrentSize(outputFd);
-  winsize size{};
-  if (ioctl(outputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return {cells.columns, cells.rows, 0, 0};
-  }
-  return {cells.columns, cells.rows, size.ws_xpixel, size.ws_ypixel};
-}
-
-std::optional<PictureLayout> FitPixels(const TerminalPixels& terminal) {
+std::optional<PictureLayout> FitPixels(const TerminalSize& terminal) {
   if (terminal.width <= 0 || terminal.height <= 0 || terminal.columns <= 0 || terminal.rows <= 1) {
     return PictureLayout{1, 0, 0};
   }
@@ -119,7 +98,8 @@ void GraphicsScreen::Withdraw(std::string& out) {
   known_ = false;
 }
 
-void GraphicsScreen::Update(const uint8_t* frame, const Colours& colours, std::string& out) {
+void GraphicsScreen::Update(const uint8_t* frame, const standin::Colours& colours,
+                            std::string& out) {
   if (protocol_ == Graphics::Kitty) {
     UpdateKitty(frame, colours, out);
   } else {
@@ -142,13 +122,14 @@ bool GraphicsScreen::DeflatePicture(int scale) {
     return false;
   }
   std::vector<uint8_t> piece(deflateBound(&stream, static_cast<uLong>(rowBytes)) + 16);
-  const auto deflateRow = [&](const Rgb* row, std::vector<uint8_t>& bytes, uLong& checksum) {
+  const auto deflateRow = [&](const standin::Rgb* row, std::vector<uint8_t>& bytes,
+                              uLong& checksum) {
     uint8_t* pixel = scratch_.data();
     for (int x = 0; x < FrameWidth; ++x) {
       for (int repeat = 0; repeat < scale; ++repeat) {
-        *pixel++ = static_cast<uint8_t>(row[x] >> 16);
-        *pixel++ = static_cast<uint8_t>(row[x] >> 8);
-        *pixel++ = static_cast<uint8_t>(row[x]);
+        *pixel++ = standin::RedOf(row[x]);
+        *pixel++ = standin::GreenOf(row[x]);
+        *pixel++ = standin::BlueOf(row[x]);
       }
     }
     deflateReset(&stream);
@@ -161,7 +142,7 @@ bool GraphicsScreen::DeflatePicture(int scale) {
     checksum = adler32(adler32(0, nullptr, 0), scratch_.data(), static_cast<uInt>(rowBytes));
     return whole;
   };
-  const std::vector<Rgb> blackRow(FrameWidth, 0);
+  const std::vector<standin::Rgb> blackRow(FrameWidth, 0);
   std::vector<uint8_t> black;
   std::vector<uint8_t> bytes;
   uLong blackChecksum = 0;
@@ -171,8 +152,9 @@ bool GraphicsScreen::DeflatePicture(int scale) {
   packed_.assign({0x78, 0x01});
   uLong checksum = adler32(0, nullptr, 0);
   for (int y = 0; y < FrameHeight && fine; ++y) {
-    const Rgb* row = shown_.data() + static_cast<size_t>(y) * FrameWidth;
-    const bool isBlack = std::all_of(row, row + FrameWidth, [](Rgb colour) { return colour == 0; });
+    const standin::Rgb* row = shown_.data() + static_cast<size_t>(y) * FrameWidth;
+    const bool isBlack =
+        std::all_of(row, row + FrameWidth, [](standin::Rgb colour) { return colour == 0; });
     if (!isBlack) {
       fine = deflateRow(row, bytes, rowChecksum);
     }
@@ -197,10 +179,11 @@ bool GraphicsScreen::DeflatePicture(int scale) {
 // just a changed rectangle (as an edit of the image's frame), but kitty 0.26 shows such edits
 // at once yet keeps them wrongly placed, so a repaint of the window brings up a garbled
 // picture.
-void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out) {
+void GraphicsScreen::UpdateKitty(const uint8_t* frame, const standin::Colours& colours,
+                                 std::string& out) {
   bool changed = !known_;
   for (int i = 0; i < FrameBytes; ++i) {
-    const Rgb colour = colours[frame[i]];
+    const standin::Rgb colour = colours[frame[i]];
     changed = changed || shown_[static_cast<size_t>(i)] != colour;
     shown_[static_cast<size_t>(i)] = colour;
   }
@@ -230,7 +213,8 @@ void GraphicsScreen::UpdateKitty(const uint8_t* frame, const Colours& colours, s
 // Sixel images are drawn over what is there and cannot be edited, so each frame is the whole
 // picture again, every pixel painted, black too: colour by colour along each band of six rows,
 // in runs.
-void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, std::string& out) {
+void GraphicsScreen::UpdateSixel(const uint8_t* frame, const standin::Colours& colours,
+                                 std::string& out) {
   bool changed = !known_;
   for (int i = 0; i < FrameBytes && !changed; ++i) {
     changed = shown_[static_cast<size_t>(i)] != colours[frame[i]];
@@ -241,10 +225,10 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
   // Registers for the colours in the frame, in the order first seen, black first.
   std::array<int, DacEntries> registerOf{};
   registerOf.fill(-1);
-  std::vector<Rgb> registers{0};
+  std::vector<standin::Rgb> registers{0};
   std::array<int, DacEntries> indexRegister{};
   for (int i = 0; i < FrameBytes; ++i) {
-    const Rgb colour = colours[frame[i]];
+    const standin::Rgb colour = colours[frame[i]];
     shown_[static_cast<size_t>(i)] = colour;
     int& known = registerOf[frame[i]];
     if (known < 0) {
@@ -269,11 +253,11 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const Colours& colours, s
     out += '#';
     AppendNumber(static_cast<int>(r), out);
     out += ";2;";
-    AppendNumber(Percent(static_cast<int>(registers[r] >> 16 & 0xFF)), out);
+    AppendNumber(Percent(standin::RedOf(registers[r])), out);
     out += ';';
-    AppendNumber(Percent(static_cast<int>(registers[r] >> 8 & 0xFF)), out);
+    AppendNumber(Percent(standin::GreenOf(registers[r])), out);
     out += ';';
-    AppendNumber(Percent(static_cast<int>(registers[r] & 0xFF)), out);
+    AppendNumber(Percent(standin::BlueOf(registers[r])), out);
   }
   // A band's sixels are worked out on the frame's own columns: a pixel drawn scale times
   // across is a run scale times as long.

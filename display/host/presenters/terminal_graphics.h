@@ -15,18 +15,6 @@
 
 namespace host {
 
-// The terminal's size in cells and, where it says, in pixels (0 when it does not).
-struct TerminalPixels {
-  int columns = 0;
-  int rows = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const TerminalPixels&) const = default;
-};
-
-// What the terminal says of its size; the classic 80x24 without pixels when it says nothing.
-TerminalPixels CurrentPixels(int outputFd);
-
 struct PictureLayout {
   int scale = 1;
   int column = 0;  // the cell of the picture's top left corner, counted from 0
@@ -37,7 +25,7 @@ struct PictureLayout {
 // The largest whole scale at which the picture fits, centred on cells, with a row to spare
 // below it: a sixel image reaching the last row would scroll the screen. Scale 1 at the top
 // left when the terminal does not say its size in pixels; none when it says it is too small.
-std::optional<PictureLayout> FitPixels(const TerminalPixels& terminal);
+std::optional<PictureLayout> FitPixels(const TerminalSize& terminal);
 
 // A graphics protocol's pictures on one terminal: what was sent, so that only changes go.
 class GraphicsScreen {
@@ -49,17 +37,17 @@ class GraphicsScreen {
   // would leave.
   void Withdraw(std::string& out);
   // Appends what turns the picture shown into the frame.
-  void Update(const uint8_t* frame, const Colours& colours, std::string& out);
+  void Update(const uint8_t* frame, const standin::Colours& colours, std::string& out);
 
  private:
-  void UpdateKitty(const uint8_t* frame, const Colours& colours, std::string& out);
-  void UpdateSixel(const uint8_t* frame, const Colours& colours, std::string& out);
+  void UpdateKitty(const uint8_t* frame, const standin::Colours& colours, std::string& out);
+  void UpdateSixel(const uint8_t* frame, const standin::Colours& colours, std::string& out);
   bool DeflatePicture(int scale);
 
   Graphics protocol_;
   PictureLayout layout_;
   bool known_ = false;
-  std::vector<Rgb> shown_;  // FrameWidth x FrameHeight, as last sent
+  std::vector<standin::Rgb> shown_;  // FrameWidth x FrameHeight, as last sent
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> packed_;
 };

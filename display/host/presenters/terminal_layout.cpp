@@ -1,4 +1,5 @@
 #include "display/host/presenters/terminal_layout.h"
+#include "display/host/presenters/terminal_sequences.h"
 
 #include <sys/ioctl.h>
 
@@ -10,9 +11,9 @@ namespace host {
 TerminalSize CurrentSize(int outputFd) {
   winsize size{};
   if (ioctl(outputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return {80, 24};  // a terminal that does not say is taken to be the classic size
+    return {80, 24, 0, 0};  // a terminal that does not say is taken to be the classic size
   }
-  return {size.ws_col, size.ws_row};
+  return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
 std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows) {
@@ -77,7 +78,8 @@ std::string PlaceNote(const std::string& text, int columns, int rows) {
   std::string out;
   const std::vector<std::string> lines = WrapText(text, columns);
   for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
-    out += "\x1b[" + std::to_string(row + 1) + ";1H" + lines[static_cast<size_t>(row)];
+    AppendCursorTo(row, 0, out);
+    out += lines[static_cast<size_t>(row)];
   }
   return out;
 }

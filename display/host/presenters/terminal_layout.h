@@ -5,17 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
+// In cells, and in pixels where the terminal says (0 where it does not).
 struct TerminalSize {
   int columns = 0;
   int rows = 0;
+  int width = 0;
+  int height = 0;
   bool operator==(const TerminalSize&) const = default;
 };
 
-// The terminal's size as it says; the classic 80x24 when it does not.
+// What the terminal says of its size; the classic 80x24 without pixels when it says nothing.
 TerminalSize CurrentSize(int outputFd);
 
 // Beyond this a picture would be 40x13 cells, too coarse to be worth showing.

@@ -1,4 +1,5 @@
 #include "display/host/presenters/terminal_palette.h"
+#include "display/host/presenters/terminal_sequences.h"
 
 #include <cstdlib>
 
@@ -22,10 +23,6 @@ constexpr int SixteenForeground[] = {30, 90, 37, 97};
 constexpr int SixteenBackground[] = {40, 40, 47, 47};
 constexpr int LightGrey = 2;
 
-void AppendNumber(int value, std::string& out) {
-  out += std::to_string(value);
-}
-
 // The cube's greys are at 16 + 43 * k. Black is left out: this is for lit colours.
 Ink NearestLit256(int grey) {
   Ink best = FirstCubeIndex + 43;
@@ -47,14 +44,14 @@ Ink NearestLit256(int grey) {
 
 }  // namespace
 
-int GreyOf(Rgb colour) {
-  const int red = RedOf(colour);
-  const int green = GreenOf(colour);
-  const int blue = BlueOf(colour);
+int GreyOf(standin::Rgb colour) {
+  const int red = standin::RedOf(colour);
+  const int green = standin::GreenOf(colour);
+  const int blue = standin::BlueOf(colour);
   return (2126 * red + 7152 * green + 722 * blue + 5000) / 10000;
 }
 
-Ink InkOf(Rgb colour, ColourDepth depth) {
+Ink InkOf(standin::Rgb colour, ColourDepth depth) {
   if (depth == ColourDepth::Direct) {
     return colour;
   }
@@ -95,11 +92,11 @@ void AppendInk(Ink ink, bool foreground, ColourDepth depth, std::string& out) {
   switch (depth) {
     case ColourDepth::Direct:
       out += foreground ? "38;2;" : "48;2;";
-      AppendNumber(RedOf(ink), out);
+      AppendNumber(standin::RedOf(ink), out);
       out += ';';
-      AppendNumber(GreenOf(ink), out);
+      AppendNumber(standin::GreenOf(ink), out);
       out += ';';
-      AppendNumber(BlueOf(ink), out);
+      AppendNumber(standin::BlueOf(ink), out);
       return;
     case ColourDepth::Colours256:
       out += foreground ? "38;5;" : "48;5;";
@@ -116,12 +113,12 @@ void AppendInk(Ink ink, bool foreground, ColourDepth depth, std::string& out) {
   }
 }
 
-Rgb XtermColour(int index) {
+standin::Rgb XtermColour(int index) {
   if (index >= FirstRampIndex) {
-    return static_cast<Rgb>(RampLevel(index - FirstRampIndex)) * 0x010101;
+    return static_cast<standin::Rgb>(RampLevel(index - FirstRampIndex)) * 0x010101;
   }
   const int cube = index - FirstCubeIndex;
-  const auto level = [](int k) { return static_cast<Rgb>(CubeLevels[k]); };
+  const auto level = [](int k) { return static_cast<standin::Rgb>(CubeLevels[k]); };
   return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
 }
 

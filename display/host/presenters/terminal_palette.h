@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "display/host/machine.h"
 #include "display/host/terminal_choice.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -17,10 +17,10 @@ namespace host {
 using Ink = uint32_t;
 
 // How bright a colour looks, 0-255 (Rec. 709 weights).
-int GreyOf(Rgb colour);
+int GreyOf(standin::Rgb colour);
 
 // The ink nearest to a colour; black only for black.
-Ink InkOf(Rgb colour, ColourDepth depth);
+Ink InkOf(standin::Rgb colour, ColourDepth depth);
 
 // The 16-colour terminals this is for, the Linux console first, have only the eight dark
 // colours for backgrounds: 100-107 mean the same as 40-47 there.
@@ -33,6 +33,6 @@ Ink BackgroundInk(Ink ink, ColourDepth depth);
 void AppendInk(Ink ink, bool foreground, ColourDepth depth, std::string& out);
 
 // What an xterm palette index looks like, for the inks of the 256-colour depth.
-Rgb XtermColour(int index);
+standin::Rgb XtermColour(int index);
 
 }  // namespace host

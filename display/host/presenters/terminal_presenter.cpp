@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "display/host/presenters/presenter.h"
-#include "display/host/presenters/retrace_schedule.h"
 #include "display/host/presenters/terminal_capabilities.h"
 #include "display/host/presenters/terminal_cells.h"
 #include "display/host/presenters/terminal_graphics.h"
@@ -21,7 +20,9 @@
 #include "display/host/presenters/terminal_modes.h"
 #include "display/host/presenters/terminal_signals.h"
 #include "display/host/presenters/terminal_writes.h"
+#include "display/host/process_signals.h"
 #include "display/host/program_exit.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {
@@ -42,20 +43,20 @@ class TerminalPresenter final : public Presenter {
     style_ = {capabilities_.depth, capabilities_.charset};
     graphics_.emplace(capabilities_.graphics);
     RecordTerminal(outputFd_, original);
+    GiveBackAtOnce(GiveBackTerminal);
     const std::string& erase = GraphicsErase(capabilities_.graphics);
     RecordGraphicsErase(erase.data(), erase.size());
     output_.Attach(outputFd_);
     signals_.Install();
     raw_ = RawModes(original);
     TakeModes(raw_);
-    pacer_.Start();
     open_ = true;
     return true;
   }
 
   ~TerminalPresenter() override { Shut(); }
 
-  void ChangeMode(const Machine& machine) override {
+  void ChangeMode(const standin::Machine& machine) override {
     if (!open_) {
       return;
     }
@@ -71,27 +72,30 @@ class TerminalPresenter final : public Presenter {
     }
   }
 
-  void AwaitRetrace(Machine& machine) override {
+  void ShowFrame(const standin::Machine& machine, int64_t) override {
     if (!open_) {
       return;
     }
     TakeSignals();
-    pacer_.Next();
     Present(machine);
-    // Input and Ctrl-Z are seen while waiting; output the terminal has not yet taken goes out
-    // as it becomes writable.
-    pacer_.Await([&](int64_t wakeBy) {
-      PollInput(machine);
-      output_.Send();
-      if (output_.Empty()) {
-        SleepUntil(wakeBy);
-      } else {
-        output_.WaitWritable(std::max<int64_t>(0, wakeBy - MonotonicNanos()));
-      }
-    });
   }
 
-  void PollInput(Machine& machine) override {
+  // Input and Ctrl-Z are seen between the waits; output the terminal has not yet taken goes out
+  // as it becomes writable.
+  void WaitUntil(int64_t nanos) override {
+    if (!open_) {
+      standin::SleepUntil(nanos);
+      return;
+    }
+    output_.Send();
+    if (output_.Empty()) {
+      standin::SleepUntil(nanos);
+    } else {
+      output_.WaitWritable(std::max<int64_t>(0, nanos - standin::MonotonicNanos()));
+    }
+  }
+
+  void PollInput(standin::Machine& machine) override {
     if (!open_) {
       return;
     }
@@ -132,15 +136,15 @@ class TerminalPresenter final : public Presenter {
   }
 
   std::string Statistics() const override {
-    return pacer_.Statistics().Summary() + "; terminal: " + DescribeCapabilities(capabilities_) +
-           ", frames sent " + std::to_string(sent_) + ", skipped while the terminal was busy " +
+    return "; terminal: " + DescribeCapabilities(capabilities_) + ", frames sent " +
+           std::to_string(sent_) + ", skipped while the terminal was busy " +
            std::to_string(skipped_);
   }
 
  private:
   void ShowScreen() {
     TakeScreen();
-    pixels_ = {};
+    size_ = {};
   }
 
   // Stopping and continuing touch the screen and the cell grid, so the signal handlers leave
@@ -169,7 +173,7 @@ class TerminalPresenter final : public Presenter {
     }
   }
 
-  void Present(const Machine& machine) {
+  void Present(const standin::Machine& machine) {
     if (!showing_) {
       return;
     }
@@ -180,15 +184,14 @@ class TerminalPresenter final : public Presenter {
       return;
     }
     std::string& pending = output_.Queue();
-    const TerminalPixels pixels = CurrentPixels(outputFd_);
-    if (pixels != pixels_) {
-      pixels_ = pixels;
-      const TerminalSize size{pixels.columns, pixels.rows};
+    const TerminalSize size = CurrentSize(outputFd_);
+    if (size != size_) {
+      size_ = size;
       pending = ClearScreen;
       graphics_->Withdraw(pending);
       picture_.reset();
       if (capabilities_.graphics != Graphics::None) {
-        picture_ = FitPixels(pixels);
+        picture_ = FitPixels(size);
       }
       layout_.reset();
       if (picture_) {
@@ -206,9 +209,10 @@ class TerminalPresenter final : public Presenter {
       }
     }
     if (picture_) {
-      graphics_->Update(machine.frame.data(), ColoursOf(machine.dac), pending);
+      graphics_->Update(machine.frame.data(), standin::ColoursOf(machine.dac), pending);
     } else if (layout_) {
-      MapFrame(machine.frame.data(), ColoursOf(machine.dac), layout_->scale, style_, cells_);
+      MapFrame(machine.frame.data(), standin::ColoursOf(machine.dac), layout_->scale, style_,
+               cells_);
       screen_.Update(cells_, pending);
     }
     if (!output_.Empty()) {
@@ -234,7 +238,7 @@ class TerminalPresenter final : public Presenter {
   TerminalSignals signals_;
   QueuedOutput output_;
 
-  TerminalPixels pixels_;
+  TerminalSize size_;
   std::optional<PictureLayout> picture_;
   std::optional<GraphicsScreen> graphics_;
   std::optional<CellLayout> layout_;
@@ -243,7 +247,6 @@ class TerminalPresenter final : public Presenter {
   bool tooSmall_ = false;
   TerminalSize small_;
 
-  RetracePacer pacer_;
   uint64_t sent_ = 0;
   uint64_t skipped_ = 0;
 };

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t GiveBackNanos = 2'000'000'000;
 
 int64_t Now() {
-  return MonotonicNanos();  // clock_gettime, which signal handlers may call
+  return standin::MonotonicNanos();  // clock_gettime, which signal handlers may call
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t Opaque = 0xFF000000u;
 // The picture at 4:3 across the whole icon, centred down.
-constexpr int PictureHeight = IconSize * AspectHeight / AspectWidth;
+constexpr int PictureHeight = IconSize * standin::AspectHeight / standin::AspectWidth;
 constexpr int PictureTop = (IconSize - PictureHeight) / 2;
 // Each dot as a square this wide, so that it still shows at the icon's size.
 constexpr int DotSize = 2;
@@ -21,7 +21,7 @@ uint32_t Brighter(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-std::optional<IconPixels> DrawIcon(const uint8_t* frame, const Colours& colours) {
+std::optional<IconPixels> DrawIcon(const uint8_t* frame, const standin::Colours& colours) {
   IconPixels icon;
   icon.fill(Opaque);
   const uint32_t black = colours[0];

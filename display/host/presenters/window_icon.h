@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 
@@ -17,6 +17,6 @@ using IconPixels = std::array<uint32_t, IconSize * IconSize>;  // 0xAARRGGBB, ro
 constexpr int IconLeastDots = 20;
 
 // The icon of a frame shown through the given colours; none when the frame holds no cloud.
-std::optional<IconPixels> DrawIcon(const uint8_t* frame, const Colours& colours);
+std::optional<IconPixels> DrawIcon(const uint8_t* frame, const standin::Colours& colours);
 
 }  // namespace host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
 namespace host {
 namespace {
@@ -17,10 +17,13 @@ int MarginOf(int length) {
 
 // The largest 4:3 rectangle inside the given size.
 Size LargestFourByThree(Size within) {
-  if (within.width * AspectHeight > within.height * AspectWidth) {
-    return Size{(within.height * AspectWidth + AspectHeight / 2) / AspectHeight, within.height};
+  if (within.width * standin::AspectHeight > within.height * standin::AspectWidth) {
+    return Size{
+        (within.height * standin::AspectWidth + standin::AspectHeight / 2) / standin::AspectHeight,
+        within.height};
   }
-  return Size{within.width, (within.width * AspectHeight + AspectWidth / 2) / AspectWidth};
+  return Size{within.width, (within.width * standin::AspectHeight + standin::AspectWidth / 2) /
+                                standin::AspectWidth};
 }
 
 int CeilingOfRatio(int numerator, int denominator) {
@@ -32,9 +35,10 @@ int CeilingOfRatio(int numerator, int denominator) {
 Size FirstWindowSize(Size usable) {
   const Size room{std::max(1, usable.width - MarginOf(usable.width)),
                   std::max(1, usable.height - MarginOf(usable.height))};
-  const int whole = std::min(room.width / AspectWidth, room.height / AspectHeight);
+  const int whole =
+      std::min(room.width / standin::AspectWidth, room.height / standin::AspectHeight);
   if (whole >= 1) {
-    return Size{AspectWidth * whole, AspectHeight * whole};
+    return Size{standin::AspectWidth * whole, standin::AspectHeight * whole};
   }
   return LargestFourByThree(room);
 }

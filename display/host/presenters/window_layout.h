@@ -2,20 +2,10 @@
 // and the whole-multiple steps of sharp scaling. Plain arithmetic on sizes in pixels.
 #pragma once
 
+#include "display/host/scaling.h"
+#include "display/standin/machine.h"
+
 namespace host {
-
-// 320x200 shown on a 4:3 monitor: each pixel 1.2 times as tall as wide.
-constexpr int AspectWidth = 320;
-constexpr int AspectHeight = 240;
-
-enum class Scaling {
-  // Whole-multiple nearest steps, then linear to the largest 4:3 rectangle: every pixel the same
-  // size to within one blended edge.
-  Sharp,
-  // Every pixel exactly the same block of whole pixels, as near 6:5 as whole numbers go, with
-  // borders around.
-  Whole,
-};
 
 struct Size {
   int width = 0;

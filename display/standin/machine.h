@@ -4,12 +4,16 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "display/display.h"
 #include "display/keystrokes.h"
 
-namespace host {
+namespace standin {
+
+// 320x200 shown on a 4:3 monitor: each pixel 1.2 times as tall as wide. Every picture of the
+// frame is fitted to this shape.
+constexpr int AspectWidth = 320;
+constexpr int AspectHeight = 240;
 
 // The adapter's whole 64 KiB window at A000h; a 16-bit offset cannot leave it.
 constexpr int FrameMemoryBytes = 65536;
@@ -84,21 +88,4 @@ struct Machine {
   void WriteGreyPalette();
 };
 
-// The controls that steer the stand-in PC for tests, whichever display shows it: a fixed clock,
-// and a space-bar keystroke or a Ctrl-Break right after the N-th retrace.
-struct MachineControls {
-  std::optional<TimeOfDay> clock;
-  std::optional<uint64_t> keyAfter;
-  std::optional<uint64_t> breakAfter;
-
-  // Before start-up: a keystroke asked for after retrace 0 is stored at once.
-  void Arm(Machine& machine) const;
-  // Once Ctrl-Break is noted rather than acted on: a break asked for after retrace 0 comes.
-  void AtConsoleStart(Machine& machine) const;
-  // Right after the retrace-th retrace has begun.
-  void AtRetrace(Machine& machine, uint64_t retrace) const;
-  // The fixed time of day; false when the clock is to be read.
-  bool FixedClock(TimeOfDay& time) const;
-};
-
-}  // namespace host
+}  // namespace standin

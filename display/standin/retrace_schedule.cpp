@@ -1,10 +1,10 @@
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 
-namespace host {
+namespace standin {
 
 int64_t RetraceSchedule::Due(uint64_t n) const {
   // Split so that no product overflows 64 bits, however long the run.
@@ -80,4 +80,4 @@ void SleepUntil(int64_t nanos) {
   }
 }
 
-}  // namespace host
+}  // namespace standin

@@ -1,6 +1,6 @@
-#include "display/host/machine.h"
+#include "display/standin/machine.h"
 
-namespace host {
+namespace standin {
 
 void Dac::WriteIndex(uint8_t index) {
   index_ = index;
@@ -116,33 +116,4 @@ void Machine::WriteGreyPalette() {
   }
 }
 
-void MachineControls::Arm(Machine& machine) const {
-  if (keyAfter == 0u) {
-    machine.keys.Store(SpaceBarKeystroke);
-  }
-}
-
-void MachineControls::AtConsoleStart(Machine& machine) const {
-  if (breakAfter == 0u) {
-    machine.PressCtrlBreak();
-  }
-}
-
-void MachineControls::AtRetrace(Machine& machine, uint64_t retrace) const {
-  if (keyAfter == retrace) {
-    machine.keys.Store(SpaceBarKeystroke);
-  }
-  if (breakAfter == retrace) {
-    machine.PressCtrlBreak();
-  }
-}
-
-bool MachineControls::FixedClock(TimeOfDay& time) const {
-  if (!clock) {
-    return false;
-  }
-  time = *clock;
-  return true;
-}
-
-}  // namespace host
+}  // namespace standin

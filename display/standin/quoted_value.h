@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace standin {
 
 // How many characters of a value, escapes included, a message shows; the rest is counted, not
 // shown.
@@ -16,4 +16,4 @@ constexpr size_t QuotedCharacters = 48;
 // with "..." and its length in bytes follows the closing quote.
 std::string QuoteValue(std::string_view value);
 
-}  // namespace host
+}  // namespace standin

@@ -1,8 +1,8 @@
-#include "display/host/presenters/retrace_schedule.h"
+#include "display/standin/retrace_schedule.h"
 
 #include <gtest/gtest.h>
 
-namespace host {
+namespace standin {
 namespace {
 
 constexpr int64_t Start = 5'000'000'000;
@@ -57,4 +57,4 @@ TEST(PacingStatisticsTest, CountsLateAndMissedRetracesAndIntervals) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace standin

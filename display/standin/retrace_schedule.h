@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host {
+namespace standin {
 
 class RetraceSchedule {
  public:
@@ -54,11 +54,11 @@ int64_t MonotonicNanos();
 // Sleeps until the given CLOCK_MONOTONIC moment; returns at once for one already past.
 void SleepUntil(int64_t nanos);
 
-// What every paced presenter does in WaitRetrace: pick the first retrace that begins after
-// now (never one already shown), wait for it while doing its own work, keep the statistics.
+// What a paced WaitRetrace does: pick the first retrace that begins after now (never one
+// already shown), wait for it while the front end does its own work, keep the statistics.
 class RetracePacer {
  public:
-  // How often a waiting presenter gets to read input.
+  // How often a waiting front end gets to read input.
   static constexpr int64_t PollNanos = 4'000'000;
 
   // Starts the schedule now.
@@ -81,12 +81,6 @@ class RetracePacer {
     }
     Reached();
   }
-  // Returns once that retrace has begun, asleep until then in one sleep: for a presenter with
-  // nothing to read or show meanwhile.
-  void AwaitAsleep() {
-    SleepUntil(due_);
-    Reached();
-  }
   const PacingStatistics& Statistics() const { return statistics_; }
 
  private:
@@ -102,4 +96,4 @@ class RetracePacer {
   PacingStatistics statistics_;
 };
 
-}  // namespace host
+}  // namespace standin

@@ -1,6 +1,6 @@
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
-namespace host {
+namespace standin {
 namespace {
 
 std::string Escaped(char c) {
@@ -40,4 +40,4 @@ std::string QuoteValue(std::string_view value) {
   return "\"" + shown + "\"";
 }
 
-}  // namespace host
+}  // namespace standin

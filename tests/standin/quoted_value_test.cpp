@@ -1,10 +1,10 @@
-#include "display/host/quoted_value.h"
+#include "display/standin/quoted_value.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace host {
+namespace standin {
 namespace {
 
 TEST(QuotedValueTest, EscapesWhatATerminalWouldActOn) {
@@ -59,4 +59,4 @@ TEST(QuotedValueTest, ALongValueIsCutAndCounted) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace standin
