@@ -134,9 +134,9 @@
   }
 
   // The first input that reaches the run is the one that ends it.
-  function pass(thisRun, keystroke, how) {
+  function pass(thisRun, input, how) {
     thisRun.endedBy = thisRun.endedBy || how;
-    thisRun.inputs.push(keystroke);
+    thisRun.inputs.push(input);
   }
 
   function takeKey(event) {
