@@ -24,7 +24,8 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       return MakeHeadlessPresenter();
     case PresenterKind::Window: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
+      auto window =
+          MakeWindowPresenter(ProgramName(), {settings.scaling, settings.fullscreen}, whyNot);
       if (!window) {
         error = whyNot;
       }
@@ -40,7 +41,8 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
     }
     case PresenterKind::Automatic: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
+      auto window =
+          MakeWindowPresenter(ProgramName(), {settings.scaling, settings.fullscreen}, whyNot);
       if (window) {
         return window;
       }
