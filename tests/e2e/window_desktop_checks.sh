@@ -13,12 +13,7 @@ source "$here/window_check_start.sh"
 require_tools Xvfb openbox xdotool xprop
 screen_width=1280 screen_height=1024
 start_screen "${screen_width}x$screen_height"
-openbox --config-file /dev/null >/dev/null 2>&1 &
-end_at_exit $!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_window_manager
 
 # start VARIABLES...: dotcloud87 in a window; sets demo and window.
 start() {
@@ -34,33 +29,16 @@ measure() {
     sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 }
 
-finish() {
-  xdotool windowfocus --sync "$window"
-  xdotool key space
-  for _ in $(seq 50); do
-    kill -0 "$demo" 2>/dev/null || break
-    sleep 0.1
-  done
-  local rc=0
-  wait "$demo" || rc=$?
-  demo=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
-}
-
-# The size it is mapped at, before anything else can change it.
-first_size() {
-  measure
-  first="${width}x$height"
-}
-
 windowed=960x720  # the largest whole multiple of 320x240 that fits 1280x1024 with a margin
 while IFS='|' read -r setting expected; do
   [ -n "$setting" ] || continue
   fail_context=$setting
   # "-" sets nothing.
+  # shellcheck disable=SC2086 # no word at all for "-"
   start ${setting#-}
-  first_size
-  [ "$first" = "$expected" ] || fail "first size $first, not $expected"
+  # The size it is mapped at, before anything else can change it.
+  measure
+  [ "${width}x$height" = "$expected" ] || fail "first size ${width}x$height, not $expected"
   class=$(xprop -id "$window" WM_CLASS)
   [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "$class, not $app_id"
   if [ "$expected" != "$windowed" ]; then
@@ -72,7 +50,7 @@ while IFS='|' read -r setting expected; do
     measure
     [ "${width}x$height" = "$windowed" ] || fail "out of fullscreen at ${width}x$height, not $windowed"
   fi
-  finish
+  end_demo_with_key
 done <<CASES
 -|$windowed
 DOTCLOUD_FULLSCREEN=0|$windowed
@@ -97,7 +75,7 @@ done <<CASES
 320x100 320 240
 200x600 320 600
 CASES
-finish
+end_demo_with_key
 
 # Ctrl+F5: the title names the file a moment, then the program again; where the working folder
 # is gone (and no pictures folder is set), it says why there is no screenshot.
@@ -133,5 +111,5 @@ case $title in
   *) fail "without a folder to write to, the window is titled '$title'" ;;
 esac
 kill -0 "$demo" 2>/dev/null || fail "Ctrl+F5 ended the demo"
-finish
+end_demo_with_key
 echo "ok: the window as the desktop sees it"
