@@ -125,8 +125,9 @@ bool CheckSettingNames(const char* const* entries, std::string& error) {
       const bool plain =
           name.size() <= standin::QuotedCharacters &&
           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string_view::npos;
-      error = (plain ? std::string(name) : standin::QuoteValue(name)) + " is not a setting; did you mean " +
-              NearestSettingName(name) + "? --help lists them all";
+      error = (plain ? std::string(name) : standin::QuoteValue(name)) +
+              " is not a setting; did you mean " + NearestSettingName(name) +
+              "? --help lists them all";
       return false;
     }
   }
