@@ -19,6 +19,7 @@ test+=(libsixel-dev)                                # the terminal benchmark's s
 test+=(dosbox)                                      # the DOS programs
 test+=(xterm)                                       # the terminal screenshot
 test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
+test+=(devscripts)                                  # hardening-check, on the packaged programs
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
 test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks

@@ -11,19 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/host/process_signals.h"
 #include "display/standin/quoted_value.h"
 
 namespace host {
-
-std::string FrameFileName(uint32_t n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%06u.png", static_cast<unsigned>(n));
-  return name;
-}
-
-std::string TemporaryFrameName(const std::string& name, long process, int attempt) {
-  return "." + name + "." + std::to_string(process) + "-" + std::to_string(attempt);
-}
 
 namespace {
 
@@ -134,22 +125,34 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
                   const std::vector<uint8_t>& bytes, bool& exists, std::string& error) {
   const std::string path = folder + "/" + name;
   exists = false;
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int file = -1;
+  int failure = 0;
+  {
+    // Until it is whole, the file is noted for an end from a signal handler to remove.
+    const EndingSignalsHeld held;
+    file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    failure = errno;
+    if (file >= 0) {
+      NoteUnfinishedFile(AT_FDCWD, path.c_str());
+    }
+  }
   if (file < 0) {
-    exists = errno == EEXIST;
-    error = "cannot write " + standin::QuoteValue(path) + ": " + std::strerror(errno);
+    exists = failure == EEXIST;
+    error = "cannot write " + standin::QuoteValue(path) + ": " + std::strerror(failure);
     return false;
   }
   bool ok = WriteAll(file, bytes);
-  int failure = ok ? 0 : errno;
+  failure = ok ? 0 : errno;
   if (close(file) != 0 && ok) {
     ok = false;
     failure = errno;
   }
+  const EndingSignalsHeld held;
   if (!ok) {
     unlink(path.c_str());
     error = "cannot write " + standin::QuoteValue(path) + ": " + std::strerror(failure);
   }
+  ForgetUnfinishedFile();
   return ok;
 }
 
@@ -177,49 +180,68 @@ bool FrameCapture::OpenFolder(std::string& error) {
   return true;
 }
 
-bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
-  std::string temporary;
-  int file = -1;
-  for (int attempt = 0; attempt < TemporaryAttempts && file < 0; ++attempt) {
+int FrameCapture::CreateTemporary(const std::string& name, std::string& temporary, int& failure) {
+  failure = EEXIST;
+  for (int attempt = 0; attempt < TemporaryAttempts && failure == EEXIST; ++attempt) {
     temporary = TemporaryFrameName(name, static_cast<long>(getpid()), attempt);
+    // Created and noted as one step, so that a signal that ends the program at once finds
+    // every temporary there is noted.
+    const EndingSignalsHeld held;
     // O_EXCL never opens what is there already, a link included; O_NOFOLLOW says so twice.
-    file = openat(folder_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0666);
-    if (file < 0 && errno != EEXIST) {
-      break;
+    const int file = openat(folder_, temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file >= 0) {
+      NoteUnfinishedFile(folder_, temporary.c_str());
+      failure = 0;
+      return file;
     }
-  }
-  const std::string where = name + " in " + standin::QuoteValue(directory_);
-  if (file < 0) {
-    error = errno == EEXIST ? "cannot write " + where + ": every temporary name for it is taken"
-                            : "cannot write " + where + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(file, encoder_.Bytes());
-  int failure = ok ? 0 : errno;
-  if (close(file) != 0 && ok) {
-    ok = false;
     failure = errno;
   }
-  // rename replaces whatever has the final name, a link too, and never writes through it. No
-  // fsync: a frame lost to a power cut is made again by running the same clock, while one
-  // fsync a frame would take longer than the frame itself.
-  if (ok && renameat(folder_, temporary.c_str(), folder_, name.c_str()) != 0) {
+  return -1;
+}
+
+// Out of inodes is ENOSPC too: either way nothing more fits.
+std::string FrameCapture::WriteFailure(const std::string& where, int failure) const {
+  if (DiskFull(failure)) {
+    return "cannot write " + where + ": the disk is full after " + std::to_string(Written()) +
+           " frames (DOTCLOUD_CAPTURE_FRAMES bounds a capture)";
+  }
+  return "cannot write " + where + ": " + std::strerror(failure);
+}
+
+bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
+  std::string temporary;
+  int failure = 0;
+  const int file = CreateTemporary(name, temporary, failure);
+  const std::string where = name + " in " + standin::QuoteValue(directory_);
+  if (file < 0) {
+    error = failure == EEXIST ? "cannot write " + where + ": every temporary name for it is taken"
+                              : WriteFailure(where, failure);
+    return false;
+  }
+  if (!WriteAll(file, encoder_.Bytes())) {
+    failure = errno;
+  }
+  if (close(file) != 0 && failure == 0) {
+    failure = errno;
+  }
+  // Renamed or removed, then forgotten, as one step. rename replaces whatever has the final
+  // name, a link too, and never writes through it. No fsync: a frame lost to a power cut is
+  // made again by running the same clock, while one fsync a frame would take longer than the
+  // frame itself.
+  const EndingSignalsHeld held;
+  const bool renamed =
+      failure == 0 && renameat(folder_, temporary.c_str(), folder_, name.c_str()) == 0;
+  if (failure == 0 && !renamed) {
     error = "cannot rename " + temporary + " to " + where + ": " + std::strerror(errno);
-    unlinkat(folder_, temporary.c_str(), 0);
-    return false;
+  } else if (!renamed) {
+    error = WriteFailure(where, failure);
   }
-  if (!ok) {
+  if (!renamed) {
     unlinkat(folder_, temporary.c_str(), 0);
-    if (DiskFull(failure)) {
-      error = "cannot write " + where + ": the disk is full after " + std::to_string(Written()) +
-              " frames (DOTCLOUD_CAPTURE_FRAMES bounds a capture)";
-    } else {
-      error = "cannot write " + where + ": " + std::strerror(failure);
-    }
-    return false;
   }
-  return true;
+  ForgetUnfinishedFile();
+  return renamed;
 }
 
 bool FrameCapture::Write(const standin::Machine& machine, std::string& error) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/host/capture_names.h"
 #include "display/standin/machine.h"
 
 namespace host {
@@ -54,7 +55,10 @@ class FrameCapture {
 
  private:
   bool OpenFolder(std::string& error);
+  // A new temporary file for the frame of that name, open for writing, or -1 with why.
+  int CreateTemporary(const std::string& name, std::string& temporary, int& failure);
   bool WriteFile(const std::string& name, std::string& error);
+  std::string WriteFailure(const std::string& where, int failure) const;
 
   std::string directory_;
   uint32_t limit_;
@@ -68,11 +72,5 @@ class FrameCapture {
 // name was taken, so that the caller may try another.
 bool WriteNewFile(const std::string& folder, const std::string& name,
                   const std::vector<uint8_t>& bytes, bool& exists, std::string& error);
-
-// The file name of the n-th frame, counting from 1.
-std::string FrameFileName(uint32_t n);
-// The name a frame is written under before it is renamed into place: hidden, and different for
-// every process and attempt.
-std::string TemporaryFrameName(const std::string& name, long process, int attempt);
 
 }  // namespace host

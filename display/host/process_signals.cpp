@@ -1,9 +1,12 @@
 #include "display/host/process_signals.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -22,6 +25,15 @@ volatile std::sig_atomic_t ending = 0;
 std::atomic<void (*)()> emergencyGiveBack{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
+// Room for the longest path there can be, which a file being written cannot exceed.
+constexpr size_t UnfinishedNameBytes = PATH_MAX;
+struct UnfinishedFile {
+  volatile std::sig_atomic_t noted = 0;
+  int folder = AT_FDCWD;
+  char name[UnfinishedNameBytes] = {};
+};
+UnfinishedFile unfinished;
+
 void OnInterrupt(int) {
   breaks = breaks + 1;
 }
@@ -32,7 +44,8 @@ void OnEnding(int signal) {
     return;
   }
   // Asked again and the main loop has not answered: it is stuck, so end from here, with the
-  // terminal as the user had it.
+  // terminal as the user had it and no file left half written.
+  RemoveUnfinishedFile();
   if (void (*giveBack)() = emergencyGiveBack.load(); giveBack != nullptr) {
     giveBack();
   }
@@ -91,6 +104,53 @@ int TakeBreakSignals() {
 
 int EndingSignal() {
   return ending;
+}
+
+void AskToEnd(int signal) {
+  // The handlers fill in only an empty one, and run with each other held off.
+  const EndingSignalsHeld held;
+  if (ending == 0) {
+    ending = signal;
+  }
+}
+
+void RemoveUnfinishedFile() {
+  if (unfinished.noted != 0) {
+    unlinkat(unfinished.folder, unfinished.name, 0);
+    unfinished.noted = 0;
+  }
+}
+
+void NoteUnfinishedFile(int folder, const char* name) {
+  const size_t length = std::strlen(name);
+  if (length < UnfinishedNameBytes) {
+    std::memcpy(unfinished.name, name, length + 1);
+    unfinished.folder = folder;
+    unfinished.noted = 1;
+  }
+}
+
+void ForgetUnfinishedFile() {
+  unfinished.noted = 0;
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : EndingSignals) {
+    sigaddset(&held, signal);
+  }
+  for (int signal : WriteSignals) {
+    sigaddset(&held, signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    sigaddset(&held, signal);
+  }
+  sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace host

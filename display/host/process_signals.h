@@ -5,6 +5,8 @@
 // A signal the parent set to be ignored (nohup, trap '' INT) stays ignored.
 #pragma once
 
+#include <csignal>
+
 namespace host {
 
 // Puts the handlers in place; must run before the terminal or the window is taken.
@@ -17,5 +19,31 @@ void GiveBackAtOnce(void (*giveBack)());
 int TakeBreakSignals();
 // The signal that asks the program to end, or 0.
 int EndingSignal();
+// Asks the program to end as that signal would, for what the program saw itself: a terminal
+// that can no longer be written to ends the run as its hang-up would, SIGHUP ignored or not.
+// The first ask stands, from a signal or from here.
+void AskToEnd(int signal);
+
+// A file being written under a name of its own before it is renamed into place: an end from
+// inside a signal handler removes it, so that no way out leaves a half-written file behind.
+// Noting it and renaming it are each done with the ending signals held off (EndingSignalsHeld),
+// so that the file is never there without being noted, nor noted after it has gone.
+// The name is looked up in the folder open as that descriptor, or AT_FDCWD for a path.
+void NoteUnfinishedFile(int folder, const char* name);
+void ForgetUnfinishedFile();
+// Removes the file noted, if any, for an end from inside a signal handler. Async-signal-safe.
+void RemoveUnfinishedFile();
+
+// Holds off the signals that end the program for as long as it lives.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace host

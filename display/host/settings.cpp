@@ -38,6 +38,13 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
       error = named + " cannot be written: " + std::strerror(errno);
       return false;
     }
+    // Frames of an earlier run would sit among this one's under the same names, the later
+    // ones of a longer run left over where a shorter one stops.
+    if (const std::string frame = FindFrameFile(path); !frame.empty()) {
+      error = named + " already holds frames (" + standin::QuoteValue(frame) +
+              "): empty it or name another folder";
+      return false;
+    }
     return true;
   }
   if (errno != ENOENT) {

@@ -28,11 +28,11 @@ std::string Escaped(char c) {
 
 }  // namespace
 
-std::string QuoteValue(std::string_view value) {
+std::string QuoteValue(std::string_view value, size_t characters) {
   std::string shown;
   for (const char c : value) {
     const std::string escaped = Escaped(c);
-    if (shown.size() + escaped.size() > QuotedCharacters) {
+    if (shown.size() + escaped.size() > characters) {
       return "\"" + shown + "...\" (" + std::to_string(value.size()) + " bytes)";
     }
     shown += escaped;

@@ -8,11 +8,9 @@
 
 namespace web {
 
-constexpr int PageStringBytes = 256;
-
 int CountPageParameters();
 // Part 0 is the name, 1 the value; returns its length in UTF-8 bytes, which may exceed what
-// fits.
+// fits (nothing is copied with no capacity).
 int CopyPageParameter(int index, int part, char* text, int capacity);
 
 enum class PageInputKind { None, Key, Click, CtrlBreak };

@@ -2,14 +2,23 @@
 // for the retrace give the browser back its thread until the retrace is due.
 #include "display/web/web_display.h"
 
+#include <string>
+#include <utility>
+
 #include "display/keystrokes.h"
 #include "display/standin/keystroke_makers.h"
 #include "display/standin/port.h"
+#include "display/standin/quoted_value.h"
 #include "display/standin/standin_display.h"
 #include "display/web/page_bridge.h"
 
 namespace web {
 namespace {
+
+// What the page reads of its address: more than a person or a test would write, and little
+// enough that the program's fixed memory holds it all.
+constexpr int MostPageParameters = 32;
+constexpr size_t LongestPagePartBytes = 4096;
 
 // Unpaced, the program still gives the browser its thread this often, so that input and
 // painting go on.
@@ -28,24 +37,48 @@ struct PageDisplay {
 
 PageDisplay display;
 
+// Part 0 of a parameter is its name, 1 its value.
+size_t PagePartBytes(int index, int part) {
+  return static_cast<size_t>(CopyPageParameter(index, part, nullptr, 0));
+}
+
+// The part whole, NUL bytes and all.
+std::string ReadPagePart(int index, int part, size_t bytes) {
+  std::string text(bytes + 1, '\0');
+  CopyPageParameter(index, part, text.data(), static_cast<int>(text.size()));
+  text.resize(bytes);
+  return text;
+}
+
 }  // namespace
 
-std::vector<PageParameter> ReadPageParameters() {
-  std::vector<PageParameter> parameters;
+bool ReadPageParameters(std::vector<PageParameter>& parameters, std::string& error) {
+  parameters.clear();
   const int count = CountPageParameters();
-  for (int i = 0; i < count; ++i) {
-    std::string parts[2];
-    for (int part = 0; part < 2; ++part) {
-      char text[PageStringBytes];
-      const int length = CopyPageParameter(i, part, text, sizeof text);
-      parts[part] = text;
-      if (length >= PageStringBytes) {
-        parts[part] += "...";
-      }
-    }
-    parameters.push_back({parts[0], parts[1]});
+  if (count > MostPageParameters) {
+    error = "the address has " + std::to_string(count) + " parameters, more than the " +
+            std::to_string(MostPageParameters) + " the page reads";
+    return false;
   }
-  return parameters;
+  for (int i = 0; i < count; ++i) {
+    // Measured before they are read: a parameter a browser allows may be larger than the
+    // program's memory.
+    const size_t nameBytes = PagePartBytes(i, 0);
+    if (nameBytes > LongestPagePartBytes) {
+      error = "a parameter's name of " + std::to_string(nameBytes) + " bytes is more than the " +
+              std::to_string(LongestPagePartBytes) + " the page reads";
+      return false;
+    }
+    std::string name = ReadPagePart(i, 0, nameBytes);
+    const size_t valueBytes = PagePartBytes(i, 1);
+    if (valueBytes > LongestPagePartBytes) {
+      error = "the value of " + standin::QuoteValue(name) + " is " + std::to_string(valueBytes) +
+              " bytes, more than the " + std::to_string(LongestPagePartBytes) + " the page reads";
+      return false;
+    }
+    parameters.push_back({std::move(name), ReadPagePart(i, 1, valueBytes)});
+  }
+  return true;
 }
 
 void OpenPageDisplay(bool paced) {

@@ -8,8 +8,10 @@
 
 namespace web {
 
-// The parameters of the page's address, in order.
-std::vector<PageParameter> ReadPageParameters();
+// The parameters of the page's address, in order, each name and value whole, NUL bytes
+// included; false with one line when there are more of them, or one is longer, than the page
+// reads.
+bool ReadPageParameters(std::vector<PageParameter>& parameters, std::string& error);
 
 // From here on the page shows the stand-in. Paced, retraces come at the VGA's 70.086 Hz;
 // unpaced, as soon as they are waited for.

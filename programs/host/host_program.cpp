@@ -10,14 +10,18 @@
 #include "display/host/host_display.h"
 #include "display/host/program_exit.h"
 #include "display/host/settings.h"
+#include "display/host/standard_descriptors.h"
 #include "numeric/coprocessor.h"
 
 void RunHostProgram(const host::ProgramDescription& program, bool (*prepareArithmetic)(), int argc,
                     char** argv) {
   host::NameProgram(program.name);
+  std::string error;
+  if (!host::FillStandardDescriptors(error)) {
+    host::FailProgram(error);
+  }
   host::AnswerCommandLine(program, argc, argv);
   host::HostSettings settings;
-  std::string error;
   if (!host::CheckSettingNames(environ, error) ||
       !host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
                               error)) {

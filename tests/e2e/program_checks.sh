@@ -138,6 +138,9 @@ print(run.returncode)' "$pipe" "$bin/$program")
     # Each malformed value: one line on standard error, exit 1, and no capture left behind.
     touch "$work/a-file"
     mkdir "$work/read-only" && chmod 555 "$work/read-only"
+    # A folder an earlier run left frames in: refused, so that two runs never mix.
+    mkdir "$work/old-frames"
+    printf 'earlier run' >"$work/old-frames/frame-000003.png"
     while IFS='|' read -r name value; do
       [ -n "$name" ] || continue
       for program in dotcloud87 dotcloud; do
@@ -163,13 +166,19 @@ CASES
     else
       unwritable=()
     fi
-    for capture in "$work/a-file" "$work/missing/sub" "${unwritable[@]}"; do
+    for capture in "$work/a-file" "$work/missing/sub" "$work/old-frames" "${unwritable[@]}"; do
       run dotcloud87 DOTCLOUD_KEY_AFTER=2 DOTCLOUD_CAPTURE="$capture"
       [ "$rc" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: exit code $rc"
       [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
       grep -q "^dotcloud87: " "$work/stderr" || fail "DOTCLOUD_CAPTURE=$capture: $(cat "$work/stderr")"
+      [ "$capture" != "$work/old-frames" ] ||
+        grep -q 'already holds frames ("frame-000003.png")' "$work/stderr" ||
+        fail "the folder of old frames: $(cat "$work/stderr")"
     done
     [ ! -e "$work/missing" ] || fail "a capture folder's parents were created"
+    [ "$(ls -A "$work/old-frames")" = frame-000003.png ] &&
+      [ "$(cat "$work/old-frames/frame-000003.png")" = 'earlier run' ] ||
+      fail "the folder of old frames was written to: $(ls -A "$work/old-frames")"
     ;;
 
   command-line)
@@ -357,40 +366,112 @@ CASES
       exit 0
     fi
     mkdir "$work/small"
-    # The files are looked at before the namespace, and the file system with it, goes away.
-    rc=0
-    DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=1000 unshare -Urm sh -c '
-      mount -t tmpfs -o size=40k tmpfs "$1" || exit 9
+    # Full of data, and out of inodes with room to spare: a file system of 40 KiB, and one of
+    # 4 MiB that holds only eight files and folders.
+    for full in size=40k:data size=4m,nr_inodes=8:inodes; do
+      # The files are looked at before the namespace, and the file system with it, goes away.
       rc=0
-      env DOTCLOUD_CAPTURE="$1/out" "$2" || rc=$?
-      ls -A "$1/out" >"$0.names"
-      for f in "$1/out"/*; do
-        tail -c 8 "$f" | od -An -tx1 | tr -d " \n"
-        echo " $f"
-      done >"$0.ends"
-      exit $rc' "$work/check" "$work/small" "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" ||
-      rc=$?
-    [ "$rc" -eq 1 ] || fail "full disk: exit code $rc: $(cat "$work/stderr")"
-    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "full disk: $(cat "$work/stderr")"
-    ! grep -v '^frame-[0-9]*\.png$' "$work/check.names" ||
-      fail "full disk: a temporary was left behind"
-    [ -s "$work/check.ends" ] || fail "full disk: not one frame fitted"
-    # Each file ends with the PNG end chunk, so none was cut short.
-    ! grep -v '^49454e44ae426082 ' "$work/check.ends" || fail "full disk: a frame was cut short"
-    grep -q "the disk is full after [0-9]* frames" "$work/stderr" ||
-      fail "full disk: $(cat "$work/stderr")"
+      DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=1000 unshare -Urm sh -c '
+        mount -t tmpfs -o "$3" tmpfs "$1" || exit 9
+        rc=0
+        env DOTCLOUD_CAPTURE="$1/out" "$2" || rc=$?
+        ls -A "$1/out" >"$0.names"
+        for f in "$1/out"/*; do
+          tail -c 8 "$f" | od -An -tx1 | tr -d " \n"
+          echo " $f"
+        done >"$0.ends"
+        exit $rc' "$work/check" "$work/small" "$bin/dotcloud87" "${full%:*}" >"$work/stdout" \
+        2>"$work/stderr" || rc=$?
+      full=${full#*:}
+      [ "$rc" -eq 1 ] || fail "full of $full: exit code $rc: $(cat "$work/stderr")"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "full of $full: $(cat "$work/stderr")"
+      ! grep -v '^frame-[0-9]*\.png$' "$work/check.names" ||
+        fail "full of $full: a temporary was left behind"
+      [ -s "$work/check.ends" ] || fail "full of $full: not one frame fitted"
+      # Each file ends with the PNG end chunk, so none was cut short.
+      ! grep -v '^49454e44ae426082 ' "$work/check.ends" || fail "full of $full: a frame was cut short"
+      grep -q "the disk is full after [0-9]* frames" "$work/stderr" ||
+        fail "full of $full: $(cat "$work/stderr")"
+    done
+    ;;
+
+  closed-descriptors)
+    # Standard descriptors the parent left closed are /dev/null from the start, so that no file
+    # the program opens, the capture's folder or a frame, takes one's place and gets what is
+    # meant for standard output or error.
+    for closed in '0<&-' '1>&-' '2>&-' '1>&- 2>&-' '0<&- 1>&- 2>&-'; do
+      rm -rf "$work/out"
+      eval "DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_CAPTURE='$work/out' \
+        '$bin/dotcloud87' $closed &"
+      pid=$!
+      until [ -e "$work/out/frame-000002.png" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "with $closed the program ended early"
+        sleep 0.01
+      done
+      for descriptor in 0 1 2; do
+        [ "$(readlink "/proc/$pid/fd/$descriptor")" = /dev/null ] ||
+          [[ $closed != *"$descriptor"[\<\>]* ]] ||
+          fail "with $closed, descriptor $descriptor is $(readlink "/proc/$pid/fd/$descriptor")"
+      done
+      kill -TERM "$pid"
+      rc=0
+      wait "$pid" || rc=$?
+      [ "$rc" -eq 143 ] || fail "with $closed: exit code $rc"
+    done
+    ;;
+
+  two-terms-mid-capture)
+    # A second SIGTERM before the first was acted on ends the run at once, from the signal
+    # handler; one that comes while a frame is being written leaves no temporary behind, and
+    # every frame there is whole. The pair comes 30 us apart at a moment that differs from run
+    # to run, so that some pairs land mid-write.
+    pair=$1
+    for ((attempt = 0; attempt < 40; attempt++)); do
+      for program in dotcloud87 dotcloud; do
+        out=$work/out
+        rm -rf "$out"
+        DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE="$out" "$bin/$program" >"$work/stdout" \
+          2>"$work/stderr" &
+        pid=$!
+        until [ -e "$out/frame-000002.png" ]; do
+          kill -0 "$pid" 2>/dev/null || fail "$program ended before its second frame"
+          sleep 0.002
+        done
+        sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+        "$pair" "$pid" 15 15 30
+        rc=0
+        wait "$pid" || rc=$?
+        [ "$rc" -eq 143 ] || fail "$program: exit code $rc: $(cat "$work/stderr")"
+        left=$(find "$out" -mindepth 1 ! -name 'frame-[0-9][0-9][0-9][0-9][0-9][0-9].png')
+        [ -z "$left" ] || fail "$program, run $attempt: left behind: $left"
+        # Every file ends with the PNG end chunk.
+        ends=$(tail -q -c 8 "$out"/frame-*.png | od -An -v -tx1 -w8 | sort -u | tr -d ' ')
+        [ "$ends" = 49454e44ae426082 ] || fail "$program, run $attempt: a frame is cut short"
+      done
+    done
     ;;
 
   escaped-message)
-    # A hostile value reaches standard error as one short line with no control byte in it.
+    # A hostile value reaches standard error as one short line with no control byte in it:
+    # one of our settings, or what names the window system to the window, which the window
+    # system's library may repeat in its own words.
     long=$(head -c 100000 /dev/zero | tr '\0' x)
-    for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long"; do
-      for name in DOTCLOUD_DISPLAY DOTCLOUD_TERMINAL DOTCLOUD_KEY_AFTER DOTCLOUD_CAPTURE; do
+    for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long" \
+      $'\e]2;owned\a\e[31m:9\nsecond line' "$(head -c 300 /dev/zero | tr '\0' 9)"; do
+      for name in DOTCLOUD_DISPLAY DOTCLOUD_TERMINAL DOTCLOUD_KEY_AFTER DOTCLOUD_CAPTURE \
+        DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; do
         # A capture folder that could be made would be made, so it is given a missing parent.
         prefix=
         [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
         for program in dotcloud87 dotcloud; do
-          run "$program" "$name=$prefix$value"
+          if [[ $name == DOTCLOUD_* ]]; then
+            run "$program" "$name=$prefix$value"
+          else
+            rc=0
+            env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
+              DOTCLOUD_DISPLAY=window "$name=$value" timeout 20 "$bin/$program" </dev/null \
+              >"$work/stdout" 2>"$work/stderr" || rc=$?
+          fi
           [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
           [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: $(od -c "$work/stderr" | head)"
           [ "$(wc -c <"$work/stderr")" -lt 300 ] || fail "$name: $(wc -c <"$work/stderr") bytes"
@@ -441,9 +522,10 @@ CASES
           fail "$variables DOTCLOUD_DISPLAY=$presenter: $(cat "$work/stderr")"
       done
     done <<EOF
-DISPLAY=:$number|cannot open display :$number
-WAYLAND_DISPLAY=gone-$number|cannot open the Wayland display gone-$number
-WAYLAND_DISPLAY=gone-$number XDG_RUNTIME_DIR=$runtime DISPLAY=:$number|cannot open the Wayland display gone-$number nor display :$number
+DISPLAY=:$number|cannot open display ":$number"
+WAYLAND_DISPLAY=gone-$number|cannot open the Wayland display "gone-$number"
+WAYLAND_DISPLAY=gone-$number XDG_RUNTIME_DIR=$runtime DISPLAY=:$number|cannot open the Wayland display "gone-$number" nor display ":$number"
+SDL_VIDEODRIVER=gone-$number|cannot open a window (SDL: "gone-$number not available")
 EOF
     rmdir "$runtime"
     ;;

@@ -54,7 +54,7 @@ grep -q 'wayland driver' "$work/stderr" || fail "X11 taken over a working Waylan
 
 run_demo WAYLAND_DISPLAY=seatless
 [ "$rc" -eq 1 ] || fail "exit code $rc on a compositor without a seat"
-[ "$(cat "$work/stderr")" = "dotcloud87: cannot open the Wayland display seatless (it has no seat)" ] ||
+[ "$(cat "$work/stderr")" = 'dotcloud87: cannot open the Wayland display "seatless" (it has no seat)' ] ||
   fail "said: $(cat "$work/stderr")"
 
 run_demo WAYLAND_DISPLAY=seatless DISPLAY="$x_display"

@@ -59,16 +59,19 @@ wait_for_demo
 grep -q '^frames shown' "$work/stderr" || fail "no statistics line"
 
 # Ctrl+F5 is kept by the host: the frame as it stands goes into the pictures folder, or the
-# working folder when there is none, equal to the capture of that frame; the demo goes on.
-mkdir -p "$work/home/.config" "$work/home/Shots" "$work/cwd"
+# working folder when there is none, equal to the capture of that frame; the demo goes on. The
+# line that says where names the file whole, escaped, even when the working folder's name holds
+# an escape code and a line break.
+cwd=$work/$'odd\e]2;owned\a\nname'
+mkdir -p "$work/home/.config" "$work/home/Shots" "$cwd"
 echo 'XDG_PICTURES_DIR="$HOME/Shots"' >"$work/home/.config/user-dirs.dirs"
-(cd "$work/cwd" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DOTCLOUD_DISPLAY=window \
+(cd "$cwd" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DOTCLOUD_DISPLAY=window \
   DOTCLOUD_CAPTURE="$work/frames" "$bin/dotcloud") >"$work/stdout" 2>"$work/stderr" &
 demo=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1) ||
   fail "no window appeared for the screenshots"
 xdotool windowfocus --sync "$window"
-for folder in "$work/home/Shots" "$work/cwd"; do
+for folder in "$work/home/Shots" "$cwd"; do
   sleep 0.5
   lines=$(wc -l <"$work/stderr")
   xdotool key ctrl+F5
@@ -77,8 +80,12 @@ for folder in "$work/home/Shots" "$work/cwd"; do
     sleep 0.1
   done
   said=$(tail -1 "$work/stderr")
-  shot=${said#dotcloud: screenshot written to }
-  [ "$shot" != "$said" ] && [ "$(dirname "$(realpath "$shot")")" = "$folder" ] ||
+  ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' <<<"$said" ||
+    fail "after Ctrl+F5, a control byte got through: $(od -c <<<"$said" | head)"
+  quoted=${said#dotcloud: screenshot written to \"}
+  quoted=${quoted%\"}
+  shot=$(python3 -c 'import sys; sys.stdout.buffer.write(sys.argv[1].encode().decode("unicode_escape").encode("latin-1"))' "$quoted")
+  [ "$quoted" != "$said" ] && [ "$(dirname "$(realpath "$shot")")" = "$folder" ] ||
     fail "after Ctrl+F5, for $folder: $said"
   kill -0 "$demo" 2>/dev/null || fail "Ctrl+F5 ended the demo"
   python3 "$here/screenshot_check.py" "$shot" "$work/frames" || fail "the screenshot $shot"

@@ -98,8 +98,9 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo" | head -1)
   fail "no window appeared for the screenshots"
 [ "$(xdotool getwindowname "$window")" = dotcloud87 ] || fail "titled $(xdotool getwindowname "$window")"
 title_after_screenshot
-shot=${title#dotcloud87: screenshot written to }
-[ "$shot" != "$title" ] && [ -f "$shot" ] && [ "$(dirname "$shot")" = "$work/gone" ] ||
+quoted=${title#dotcloud87: screenshot written to \"}
+shot=${quoted%\"}
+[ "$quoted" != "$title" ] && [ -f "$shot" ] && [ "$(dirname "$shot")" = "$work/gone" ] ||
   fail "after Ctrl+F5 the window is titled '$title'"
 sleep 5
 [ "$(xdotool getwindowname "$window")" = dotcloud87 ] ||

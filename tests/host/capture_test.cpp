@@ -265,6 +265,51 @@ TEST(FrameFileNameTest, NamesSortInTheOrderWrittenUpToTheMostACaptureHolds) {
   EXPECT_EQ(FrameFileName(FrameCapture::MostFrames).size(), FrameFileName(1).size());
 }
 
+TEST(FrameFileNameTest, TellsAFrameFileFromEverythingElse) {
+  const struct {
+    const char* name;
+    bool frame;
+  } cases[] = {
+      {"frame-000001.png", true},
+      {"frame-999999.png", true},
+      {"frame-00001.png", false},
+      {"frame-0000001.png", false},
+      {"frame-00000a.png", false},
+      {"frame-000001.PNG", false},
+      {"frame-000001.png.bak", false},
+      {".frame-000001.png.4242-0", false},
+      {"xframe-000001.png", false},
+      {"frame-+00001.png", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsFrameFileName(c.name), c.frame) << c.name;
+  }
+  EXPECT_TRUE(IsFrameFileName(FrameFileName(1)));
+  EXPECT_TRUE(IsFrameFileName(FrameFileName(FrameCapture::MostFrames)));
+}
+
+TEST_F(CaptureTest, FindsAFrameFileAmongOtherFiles) {
+  const struct {
+    std::vector<std::string> names;
+    std::string found;
+  } cases[] = {
+      {{}, ""},
+      {{"notes.txt", ".frame-000001.png.77-0", "frame-000001.png.bak"}, ""},
+      {{"notes.txt", "frame-000050.png"}, "frame-000050.png"},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    const auto path = directory_ / std::to_string(++folder);
+    std::filesystem::create_directories(path);
+    for (const std::string& name : c.names) {
+      std::ofstream(path / name) << "x";
+    }
+    EXPECT_EQ(FindFrameFile(path.string()), c.found) << path;
+  }
+  EXPECT_EQ(FindFrameFile((directory_ / "missing").string()), "");
+}
+
 TEST(FrameFileNameTest, CountsFromOneInSixDigits) {
   EXPECT_EQ(FrameFileName(1), "frame-000001.png");
   EXPECT_EQ(FrameFileName(720), "frame-000720.png");

@@ -2,8 +2,11 @@
 #include "display/standin/control_values.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -358,6 +361,24 @@ TEST(SettingsTest, AHugeMistypedNameIsCut) {
   EXPECT_FALSE(CheckSettingNames(entries, error));
   EXPECT_LT(error.size(), 250u) << error;
   EXPECT_NE(error.find("did you mean DOTCLOUD_"), std::string::npos) << error;
+}
+
+TEST(SettingsTest, ACaptureFolderHoldingFramesIsRefusedAndLeftAlone) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("dotcloud-settings-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto frame = folder / "frame-000045.png";
+  std::ofstream(folder / "notes.txt") << "mine";
+  const Environment environment{{{"DOTCLOUD_CAPTURE", folder.string()}}};
+  HostSettings settings;
+  std::string error;
+  EXPECT_TRUE(ReadHostSettings(environment.Lookup(), settings, error)) << error;
+  std::ofstream(frame) << "an earlier run";
+  EXPECT_FALSE(ReadHostSettings(environment.Lookup(), settings, error));
+  EXPECT_NE(error.find("DOTCLOUD_CAPTURE"), std::string::npos) << error;
+  EXPECT_NE(error.find("frame-000045.png"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::exists(frame));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

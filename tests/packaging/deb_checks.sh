@@ -36,6 +36,48 @@ if [ -n "$unexplained" ]; then
 fi
 grep -q '^lintian: ' "$work/lintian.log" && { cat "$work/lintian.log" >&2; fail "lintian did not run"; }
 
+# Both programs as the package has them carry every protection hardening-check knows. Two it
+# cannot always see for itself. It knows GCC's stack probes only in the loop made for a frame of
+# changing size, not in the one for a large fixed frame, so those probes are looked for here. And
+# the linker marks a program safe for control flow protection only when every object in it is,
+# the C library's start files too, which on Debian 12 are not: there the check asks that GCC
+# recorded the protection for every unit of ours, in the debug information of the build.
+for tool in hardening-check objdump readelf; do
+  command -v "$tool" >/dev/null || fail "needs $tool (scripts/install-deps.sh test)"
+done
+dpkg-deb -x "$deb" "$work/unpacked"
+start_files=$(${CXX:-c++} -print-file-name=Scrt1.o)
+cf_marked=yes
+readelf -n "$start_files" | grep -q 'x86 feature: IBT, SHSTK' || cf_marked=no
+for program in dotcloud dotcloud87; do
+  packaged=$work/unpacked/usr/games/$program
+  options=()
+  [ "$cf_marked" = yes ] || options+=(--nocfprotection)
+  hardening-check "${options[@]}" "$packaged" >"$work/hardening.log" 2>&1 ||
+    { cat "$work/hardening.log" >&2; fail "hardening-check: $program lacks a protection"; }
+  for protection in 'Position Independent Executable' 'Stack protected' \
+    'Fortify Source functions' 'Read-only relocations' 'Immediate binding'; do
+    grep -q "^ $protection: yes" "$work/hardening.log" ||
+      { cat "$work/hardening.log" >&2; fail "hardening-check: $program: no $protection"; }
+  done
+  grep -q '^ Stack clash protection: yes' "$work/hardening.log" ||
+    objdump -d --no-show-raw-insn "$packaged" | grep -A1 'sub  *$0x1000,%rsp' |
+    grep -q 'orq  *$0x0,(%rsp)' || fail "$program: no stack clash probes"
+  if [ "$cf_marked" = yes ]; then
+    grep -q '^ Control flow integrity: yes' "$work/hardening.log" ||
+      fail "$program: not marked for control flow protection"
+  else
+    built=$build/programs/host/$program
+    units=$(readelf --debug-dump=info "$built" 2>/dev/null | grep 'DW_AT_producer.*GNU C++' || true)
+    if [ -z "$units" ]; then
+      echo "cannot tell whether $program has control flow protection: no debug information"
+    else
+      ! grep -v -e '-fcf-protection' <<<"$units" ||
+        fail "$program: a unit compiled without -fcf-protection"
+    fi
+  fi
+done
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libpng libc6; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"

@@ -58,5 +58,17 @@ TEST(QuotedValueTest, ALongValueIsCutAndCounted) {
   }
 }
 
+TEST(QuotedValueTest, APathIsShownWholeHoweverOddItsBytes) {
+  // The longest path, every byte of it one that needs the longest escape.
+  const std::string path(PATH_MAX, '\x1b');
+  std::string shown;
+  for (size_t i = 0; i < path.size(); ++i) {
+    shown += "\\x1b";
+  }
+  EXPECT_EQ(QuoteValue(path, QuotedPathCharacters), '"' + shown + '"');
+  EXPECT_EQ(QuoteValue("/tmp/odd\n\x1b[31mname/shot.png", QuotedPathCharacters),
+            R"("/tmp/odd\n\x1b[31mname/shot.png")");
+}
+
 }  // namespace
 }  // namespace standin

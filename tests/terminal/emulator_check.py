@@ -5,8 +5,8 @@
 
 TERMINAL is xterm, xterm-vt340, xterm-truetype, screen (GNU screen inside xterm), urxvt, mlterm
 or kitty; the variables are set for the program only. The program must say (on its statistics
-line) it chose MODE, e.g. "256 colours, UTF-8" or "kitty graphics". ENDING is key, ctrl-c, ctrl-z (then continued and a key)
-or term (SIGTERM).
+line) it chose MODE, e.g. "256 colours, UTF-8" or "kitty graphics". ENDING is key, ctrl-c, ctrl-z (then continued and a key),
+term (SIGTERM) or quit-pair (two SIGQUITs 30 us apart, sent by the program SIGNAL_PAIR names).
 
 While the program runs with a fixed clock it is stopped (SIGSTOP) and the screen taken:
 - with a graphics protocol, the picture must be a captured frame exactly, each pixel a square of
@@ -174,6 +174,7 @@ class Run:
         capture = self.file("frames")
         with open(self.file("pane.sh"), "w") as pane:
             pane.write(f"""cd '{self.bin_dir}'
+ulimit -c 0
 stty -g >'{self.file("before")}'
 python3 -c 'import fcntl, struct, sys, termios
 print(*struct.unpack("4H", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' >'{self.file("size")}'
@@ -478,28 +479,37 @@ def main():
         elif ending == "term":
             time.sleep(0.5)
             os.kill(pid, signal.SIGTERM)
+        elif ending == "quit-pair":
+            # Two crash signals 30 us apart, the second while the first gives the terminal back.
+            time.sleep(0.5)
+            subprocess.run([os.environ["SIGNAL_PAIR"], str(pid), str(int(signal.SIGQUIT)),
+                            str(int(signal.SIGQUIT)), "30"], check=True)
         else:
             run.send("x" if ending == "key" else "ctrl+c")
         run.wait_for("done", 60)
         stats = open(run.file("stats")).read()
-        if ending != "term" and f"terminal: {mode}," not in stats:
+        if ending not in ("term", "quit-pair") and f"terminal: {mode}," not in stats:
             raise Failure(f"expected {mode}; the statistics say: {stats.strip()}")
         rc = open(run.file("rc")).read().strip()
         key = open(run.file("key")).read()
         expected = {"key": ("0", "x"), "ctrl-z": ("0", "x"), "ctrl-c": ("255", ""),
-                    "term": ("143", "")}[ending]
+                    "term": ("143", ""), "quit-pair": ("131", "")}[ending]
         if (rc, key) != expected:
             raise Failure(f"exit code {rc} and key '{key}', expected {expected}")
         if open(run.file("before")).read() != open(run.file("after")).read():
             raise Failure("the terminal's modes are not as they were")
+        unfinished = [n for n in os.listdir(run.file("frames")) if not n.startswith("frame-")]
+        if unfinished:
+            raise Failure(f"the capture was left with {unfinished}")
         time.sleep(0.5)
         after = run.shot()
         run.save("after")
         changed = before.differences(after)
         cell_height = run.pixel_height // run.rows
         # "^C" and the line break after it: the first row of text, and the cursor on the next;
-        # after a stop, what the shell said of it.
-        allowed = {"key": 0, "ctrl-c": 2, "term": 0, "ctrl-z": 3}[ending] * cell_height
+        # after a stop or a crash, what the shell said of it.
+        allowed = {"key": 0, "ctrl-c": 2, "term": 0, "ctrl-z": 3, "quit-pair": 3}[ending] * \
+            cell_height
         if any(y >= allowed for y in changed):
             raise Failure(f"the screen is not as it was: rows from {changed[0]} differ")
         print(f"{terminal} {' '.join(variables)}: {mode}; {result}; given back as it was")

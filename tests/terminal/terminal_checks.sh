@@ -279,6 +279,35 @@ sh -c 'echo \$\$ >\"$work/pid\"; exec ./$program'; echo \"rc:\$?\"; stty -a"
     modes_cooked
     ;;
 
+  two-crash-signals)
+    # A crash signal and a second one some 30 us behind it, while the first is giving the
+    # terminal back: the terminal is given back whole all the same, run after run, and the
+    # process ends with one of the two. The gap changes from run to run, from 2 to 58 us, since
+    # how long the giving back takes depends on the machine.
+    first=$1 second=$2 pair=$3 runs=20
+    codes=" $((128 + $(kill -l "$first"))) $((128 + $(kill -l "$second"))) "
+    start 200 60 "ulimit -c 0
+for run in \$(seq $runs); do
+  sh -c 'echo \$\$ >\"$work/pid\"; exec ./dotcloud87'; echo \"rc:\$?\" >\"$work/code\"
+  stty -a >\"$work/modes\"
+  until [ -e '$work/go' ]; do sleep 0.02; done; rm -f '$work/go'
+done"
+    for ((run = 1; run <= runs; run++)); do
+      wait_until "run $run to show dots" dots_inside 2
+      "$pair" "$(cat "$work/pid")" "$(kill -l "$first")" "$(kill -l "$second")" $((2 + run * 29 % 57))
+      wait_until "run $run to end" test -s "$work/code"
+      code=$(sed -n 's/^rc://p' "$work/code")
+      [[ $codes == *" $code "* ]] || fail "run $run: exit code $code, not one of$codes"
+      screen_given_back || fail "run $run: the screen is not given back"
+      modes=" $(tr '\n;' '  ' <"$work/modes") "
+      for mode in icanon echo isig ixon; do
+        [[ $modes == *" $mode "* ]] || fail "run $run: the modes are not given back: no '$mode'"
+      done
+      rm -f "$work/code" "$work/modes" "$work/pid"
+      touch "$work/go"
+    done
+    ;;
+
   early-signal)
     # A signal in the first moments, while the terminal is being taken: whenever it comes, the
     # program ends with 128 + the signal and leaves the terminal as it found it. Each run is a

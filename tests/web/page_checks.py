@@ -291,6 +291,13 @@ def check_endings(page):
         browser.navigate(page_url(page, **{"key-after": 0}))
         ended = check_ending(browser, "key-after=0", "0", "")
         check(ended["frames"] == 2, f"key-after=0: one pass, {ended['frames']} frames")
+        # Leading zeros count for nothing, however many there are, as on the host.
+        browser.navigate(page_url(page, **{"key-after": 5}))
+        short = check_ending(browser, "key-after=5", "0", "")
+        browser.navigate(page_url(page, **{"key-after": "0" * 300 + "5"}))
+        long = check_ending(browser, "key-after=0...05", "0", "")
+        check(long["frames"] == short["frames"],
+              f"key-after of 300 zeros and 5: {long['frames']} frames, as for 5")
         browser.navigate(page_url(page, **{"break-after": 9}))
         ended = check_ending(browser, "break-after=9", "255", "^C\r\n", "after a Ctrl-Break")
         check(ended["frames"] == 10, f"break-after=9: the pass ran out, {ended['frames']} "
@@ -356,6 +363,22 @@ REFUSALS = [
      'dotcloud: key-after must be a number of retraces, 0 or more, not "soon"'),
     ({"key-after": ["1", "2"]}, "dotcloud: key-after is given more than once"),
     ({"utm_source": "x", "unpaced": "yes"}, 'dotcloud: unpaced must be 0 or 1, not "yes"'),
+    # Names and values are read whole: a NUL is part of one, and shown escaped.
+    ({"key-after": "5\0junk"},
+     'dotcloud: key-after must be a number of retraces, 0 or more, not "5\\x00junk"'),
+    ({"build": "dotcloud\0x", "key-after": "3"},
+     'dotcloud: build must be dotcloud, not "dotcloud\\x00x"'),
+    ({"unpaced": "1\0x", "key-after": "3"}, 'dotcloud: unpaced must be 0 or 1, not "1\\x00x"'),
+    # However long, with its true length; past what the page reads, refused unread.
+    ({"key-after": "9" * 300},
+     'dotcloud: key-after must be a number of retraces, 0 or more, not "' + "9" * 48 +
+     '..." (300 bytes)'),
+    ({"key-after": "0" * 5000},
+     'dotcloud: the value of "key-after" is 5000 bytes, more than the 4096 the page reads'),
+    ({"x" * 5000: "1"},
+     'dotcloud: a parameter\'s name of 5000 bytes is more than the 4096 the page reads'),
+    ({f"p{i}": "1" for i in range(40)},
+     'dotcloud: the address has 40 parameters, more than the 32 the page reads'),
 ]
 
 
@@ -371,8 +394,10 @@ def check_refusals(page):
             check(later["frames"] == 0 and not later["canvasShown"] and not later["againShown"],
                   f"{parameters}: nothing runs: {later['frames']} frames")
         # What sites add to the links they pass on is passed over; the page's own are read.
+        # A name is read whole: one with a NUL in it is not "key-after" cut short, which would
+        # make key-after given twice.
         for parameters in ({"build": "dotcloud"}, {"utm_source": "newsletter", "fbclid": "IwAR0"},
-                           {"utm_medium": ["a", "b"], "speed": "2"}):
+                           {"utm_medium": ["a", "b"], "speed": "2"}, {"key-after\0evil": "5"}):
             browser.navigate(page_url(page, **parameters, **{"key-after": 4}))
             ended = wait_for_end(browser, timeout=10)
             check(ended["exitCode"] == "0" and ended["frames"] == 4,
@@ -414,6 +439,24 @@ def requests_made(events):
             if e["method"] == "Network.requestWillBeSent"]
 
 
+# What the page's policy does with a request to anywhere else: the directives it refused them by.
+OUTSIDE_REQUESTS = """new Promise(resolve => {
+  const refused = [];
+  document.addEventListener('securitypolicyviolation', e => refused.push(e.effectiveDirective));
+  const outside = 'http://192.0.2.1/';
+  fetch(outside + 'data').catch(() => {});
+  new Image().src = outside + 'picture.png';
+  const script = document.createElement('script');
+  script.src = outside + 'program.js';
+  document.head.append(script);
+  const style = document.createElement('link');
+  style.rel = 'stylesheet';
+  style.href = outside + 'style.css';
+  document.head.append(style);
+  setTimeout(() => resolve(refused.sort().join(' ')), 500);
+})"""
+
+
 def check_clean_run(browser, url, origin):
     browser.drain_events()
     browser.navigate(url)
@@ -429,6 +472,10 @@ def check_clean_run(browser, url, origin):
     strays = [r for r in requests if not r.startswith(origin) and not r.startswith("data:")]
     check(requests and not strays, f"{url}: {len(requests)} requests, all to the page's own "
           f"folder: strays {strays}")
+    # The page allows itself only: a request elsewhere, had one crept in, is refused.
+    refused = browser.evaluate(OUTSIDE_REQUESTS)
+    check(refused == "connect-src img-src script-src-elem style-src-elem",
+          f"{url}: the page's policy refuses requests elsewhere: refused by {refused!r}")
 
 
 def check_file_loads_cleanly(page):

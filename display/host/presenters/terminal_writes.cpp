@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
+#include "display/host/process_signals.h"
 #include "display/standin/retrace_schedule.h"
 
 namespace host {
@@ -55,7 +57,9 @@ void QueuedOutput::Send() {
     if (written < 0 && errno == EAGAIN) {
       return;
     }
-    // The terminal has gone (hung up): there is nobody to show anything to.
+    // The terminal has gone (hung up): there is nobody to show anything to, so the run ends
+    // as the hang-up would have ended it, even when SIGHUP is ignored.
+    AskToEnd(SIGHUP);
     break;
   }
   Drop();

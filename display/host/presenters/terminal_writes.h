@@ -19,7 +19,8 @@ class QueuedOutput {
   std::string& Queue() { return pending_; }
   bool Empty() const { return pending_.empty(); }
   // Sends as much as the terminal takes now: one write for the frame when it takes it all, as
-  // it usually does.
+  // it usually does. A terminal that can no longer be written to asks the program to end, as
+  // its hang-up would.
   void Send();
   void Drop();
   // Returns when the terminal can take more, after the given time or on a signal.

@@ -3,6 +3,7 @@
 #include "display/host/presenters/window_icon.h"
 #include "display/host/program_exit.h"
 #include "display/host/screenshot.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 
@@ -39,9 +40,10 @@ bool SetIconFrom(SDL_Window* window, const standin::Machine& machine) {
 
 std::string TakeScreenshot(const standin::Machine& machine, const std::string& title) {
   std::string path, error;
-  const std::string line = WriteScreenshot(machine, title, path, error)
-                               ? "screenshot written to " + path
-                               : "no screenshot: " + error;
+  const std::string line =
+      WriteScreenshot(machine, title, path, error)
+          ? "screenshot written to " + standin::QuoteValue(path, standin::QuotedPathCharacters)
+          : "no screenshot: " + error;
   SayOnStandardError(line);
   return line;
 }

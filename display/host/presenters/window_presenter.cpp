@@ -43,7 +43,7 @@ class WindowPresenter final : public Presenter {
         title_.c_str(), place.x, place.y, place.width, place.height,
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
     if (window_ == nullptr || !canvas_.Open(window_, choice_.scaling)) {
-      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+      whyNot = SdlFailure();
       Shut();
       return false;
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "display/host/presenters/wayland_seat.h"
+#include "display/standin/quoted_value.h"
 
 namespace host {
 
@@ -30,6 +31,10 @@ QuietStandardError::~QuietStandardError() {
   }
 }
 
+std::string SdlFailure() {
+  return "cannot open a window (SDL: " + standin::QuoteValue(SDL_GetError()) + ")";
+}
+
 bool StartVideo(std::string& whyNot) {
   // The desktop finds the entry, and so the icon and the name, by the window's class (X11) or
   // app_id (Wayland); SDL takes both from these at start. Set by hand, they are left alone.
@@ -37,7 +42,7 @@ bool StartVideo(std::string& whyNot) {
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", DOTCLOUD_APP_ID, 0);
   if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+      whyNot = SdlFailure();
       return false;
     }
     return true;
@@ -64,8 +69,7 @@ bool StartVideo(std::string& whyNot) {
       }
     }
     unreachable += (unreachable.empty() ? "cannot open " : " nor ") + std::string(system.what) +
-                   (*name != '\0' ? name : "\"\"") +
-                   (wayland == "no seat" ? " (it has no seat)" : "");
+                   standin::QuoteValue(name) + (wayland == "no seat" ? " (it has no seat)" : "");
   }
   whyNot = unreachable.empty() ? "cannot open a window (DISPLAY and WAYLAND_DISPLAY are unset)"
                                : unreachable;

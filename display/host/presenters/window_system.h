@@ -21,6 +21,10 @@ class QuietStandardError {
   int saved_;
 };
 
+// The line for a window SDL could not open, with SDL's own words quoted: they may repeat what
+// the environment gave it, SDL_VIDEODRIVER's value among them.
+std::string SdlFailure();
+
 // Starts SDL's video on the window system the environment names: Wayland's own driver where
 // there is a Wayland display, else X11 (XWayland on a Wayland desktop). Without a window system
 // SDL would fall back to drivers that draw nowhere; only a driver asked for by name may do that.
