@@ -29,6 +29,23 @@ const char CoprocessorRequiredNotice[] = "Numeric co-processor required";
 // The exit code of a program that ends for want of a coprocessor.
 const int CoprocessorRequiredExitCode = 255;
 
+// The control words the check sets: 1330h for a processor older than the 80286 or a coprocessor
+// whose infinities are projective (the 8087 and 80287), 1332h for the rest.
+const uint16_t ControlWordOlder = 0x1330;
+const uint16_t ControlWordLater = 0x1332;
+
+// From the status word after comparing +inf with -inf: C3 alone says equal, as projective
+// infinity makes them; C0 or C2 with it would say less or unordered.
+inline bool InfinitiesCompareEqual(uint16_t status) {
+  const uint16_t conditionC3 = 0x4000;
+  const uint16_t conditionC0C2 = 0x0500;
+  return (status & (conditionC3 | conditionC0C2)) == conditionC3;
+}
+
+inline uint16_t ControlWordFor(bool olderThan286, bool infinitiesEqual) {
+  return olderThan286 || infinitiesEqual ? ControlWordOlder : ControlWordLater;
+}
+
 // Under DOS, runs before anything else. When no coprocessor counts as present, writes the notice
 // and CR LF to standard output and ends the program with the exit code above; otherwise sets the
 // control word (round to nearest even, 64-bit significand, precision and underflow faults masked,

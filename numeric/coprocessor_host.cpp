@@ -22,12 +22,12 @@ void InitialiseCoprocessor() {
   __asm__ volatile("fninit");
 }
 
-void LoadControlWord(uint16_t word) {
+void LoadControlWordAlone(uint16_t word) {
   __asm__ volatile("fldcw %0" : : "m"(word));
 }
 
 // The 8087 and 80287 start in projective infinity mode, in which +inf and -inf are one point.
-bool InfinitiesCompareEqual() {
+bool InfinitiesAreProjective() {
   volatile long double zero = 0.0L;
   const long double positive = 1.0L / zero;
   return positive == -positive;
@@ -46,8 +46,8 @@ bool PrepareCoprocessor() {
   }
   // Every host processor is past the 80286, so only the infinity test can pick the older word.
   InitialiseCoprocessor();
-  const uint16_t word = InfinitiesCompareEqual() ? 0x1330 : 0x1332;
+  const uint16_t word = ControlWordFor(false, InfinitiesAreProjective());
   InitialiseCoprocessor();
-  LoadControlWord(word);
+  LoadControlWordAlone(word);
   return true;
 }

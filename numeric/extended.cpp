@@ -2,34 +2,38 @@
 
 namespace {
 
-const long double HalfPi = 1.57079632679489661923132169163975144L;
+// pi/2 rounded to the 64-bit significand.
+constexpr Extended HalfPi = ExtendedConstant(0xC90FDAA22168C235, 0);
+constexpr Extended Zero = ExtendedConstant(0, 0);
+constexpr Extended One = ExtendedConstant(uint64_t{1} << 63, 0);
+constexpr Extended Half = ExtendedConstant(uint64_t{1} << 63, -1);
 
 // Taylor series on |r| <= pi/4, where the terms fall below the extended precision well before
 // the last one.
-long double SineNearZero(long double r) {
-  const long double r2 = r * r;
-  long double sum = 0.0L;
-  long double term = r;
+Extended SineNearZero(const Extended& r) {
+  const Extended r2 = r * r;
+  Extended sum = Zero;
+  Extended term = r;
   for (int n = 1; n < 24; n += 2) {
-    sum += term;
-    term = -term * r2 / static_cast<long double>((n + 1) * (n + 2));
+    sum = sum + term;
+    term = -term * r2 / ExtendedFromInt((n + 1) * (n + 2));
   }
   return sum;
 }
 
-long double CosineNearZero(long double r) {
-  const long double r2 = r * r;
-  long double sum = 0.0L;
-  long double term = 1.0L;
+Extended CosineNearZero(const Extended& r) {
+  const Extended r2 = r * r;
+  Extended sum = Zero;
+  Extended term = One;
   for (int n = 0; n < 24; n += 2) {
-    sum += term;
-    term = -term * r2 / static_cast<long double>((n + 1) * (n + 2));
+    sum = sum + term;
+    term = -term * r2 / ExtendedFromInt((n + 1) * (n + 2));
   }
   return sum;
 }
 
 // sin(x + quadrant * pi/2) for the reduced argument.
-long double SineOfQuadrant(long double r, int quadrant) {
+Extended SineOfQuadrant(const Extended& r, int quadrant) {
   switch (quadrant & 3) {
     case 0:
       return SineNearZero(r);
@@ -42,24 +46,24 @@ long double SineOfQuadrant(long double r, int quadrant) {
   }
 }
 
-long double ReduceToQuadrant(long double x, int& quadrant) {
-  const long double turns = x / HalfPi;
-  long double nearest = turns < 0 ? -static_cast<long double>(static_cast<int32_t>(0.5L - turns))
-                                  : static_cast<long double>(static_cast<int32_t>(turns + 0.5L));
-  quadrant = static_cast<int>(static_cast<int32_t>(nearest));
-  return x - nearest * HalfPi;
+Extended ReduceToQuadrant(const Extended& x, int& quadrant) {
+  const Extended turns = x / HalfPi;
+  const int32_t nearest =
+      turns < Zero ? -TruncateExtended(Half - turns) : TruncateExtended(turns + Half);
+  quadrant = static_cast<int>(nearest);
+  return x - ExtendedFromInt(nearest) * HalfPi;
 }
 
 }  // namespace
 
-long double ExtendedSine(long double x) {
+Extended ExtendedSine(Extended x) {
   int quadrant = 0;
-  const long double r = ReduceToQuadrant(x, quadrant);
+  const Extended r = ReduceToQuadrant(x, quadrant);
   return SineOfQuadrant(r, quadrant);
 }
 
-long double ExtendedCosine(long double x) {
+Extended ExtendedCosine(Extended x) {
   int quadrant = 0;
-  const long double r = ReduceToQuadrant(x, quadrant);
+  const Extended r = ReduceToQuadrant(x, quadrant);
   return SineOfQuadrant(r, quadrant + 1);
 }

@@ -14,16 +14,16 @@ using float48_internal::SignificandTop;
 namespace {
 
 // The nearest extended value to 2 pi.
-const long double TwoPi = 6.28318530717958647692528676655900577L;
-// Exact in any format; held as single precision as the coprocessor would load them.
-const float FullTurn = 720.0f;
-const float TableUnit = 1024.0f;
+constexpr Extended TwoPi = ExtendedConstant(0xC90FDAA22168C235, 2);
+// 720 and 1024, exactly.
+constexpr Extended FullTurn = ExtendedConstant(uint64_t{720} << 54, 9);
+constexpr Extended TableUnit = ExtendedConstant(uint64_t{1} << 63, 10);
 
-long double TableAngle(int16_t k) {
-  return static_cast<long double>(k) / FullTurn * TwoPi;
+Extended TableAngle(int16_t k) {
+  return ExtendedFromInt(k) / FullTurn * TwoPi;
 }
 
-int16_t RoundToLow16(long double value) {
+int16_t RoundToLow16(const Extended& value) {
   return static_cast<int16_t>(RoundExtended(value));
 }
 
@@ -46,10 +46,8 @@ Float48 PerspectiveFactor(int16_t scale, int16_t depth) {
   if (scale == 0) {
     return Float48{};
   }
-  const long double quotient = static_cast<long double>(scale) / static_cast<long double>(depth);
-  ExtendedBits q;
-  __asm__("fstpt %0" : "=m"(q) : "t"(quotient) : "st");
-  int biased = (q.signAndExponent & ExtendedExponentMask) - ExponentShift;
+  const ExtendedBits q = BitsOfExtended(ExtendedFromInt(scale) / ExtendedFromInt(depth));
+  int biased = static_cast<int>(q.signAndExponent & ExtendedExponentMask) - ExponentShift;
   uint32_t low = (q.high << 8) | (q.low >> 24);
   uint32_t top = q.high >> 24;  // bits 32-39, the leading one in bit 7
   if ((q.low & 0x00800000) != 0 && ++low == 0 && ++top == 0x100) {
@@ -70,10 +68,7 @@ int16_t ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
   ExtendedBits f;
   f.low = low << 24;
   f.high = (SignificandTop(factor) << 24) | (low >> 8);
-  f.signAndExponent =
-      static_cast<uint16_t>((biased + ExponentShift) | (IsNegative(factor) ? ExtendedSign : 0));
-  long double value;
-  __asm__("fldt %1" : "=t"(value) : "m"(f));
-  return RoundToLow16(value * static_cast<long double>(coordinate) +
-                      static_cast<long double>(centre));
+  f.signAndExponent = static_cast<uint16_t>(static_cast<uint16_t>(biased + ExponentShift) |
+                                            (IsNegative(factor) ? ExtendedSign : 0));
+  return RoundToLow16(ExtendedFromBits(f) * ExtendedFromInt(coordinate) + ExtendedFromInt(centre));
 }

@@ -4,6 +4,9 @@
 #
 #   scripts/dos-speed.sh [DOS_TREE]      (default: build-dos, configured if missing, and built)
 #
+# Both builds are measured: the 386 programs in the tree's com/ folder and the 80186 ones in
+# com186/ (FOLDERS="com186" for one of them; HIGH186 is the 80186 programs' upper bound).
+#
 # It runs the timing builds DC87TIME.COM and DCTIME.COM (the programs with an observer that
 # times every retrace on the PIT) for RETRACES retraces at each setting, bisecting between LOW
 # and HIGH cycles, and prints the lowest passing setting of each to the nearest STEP cycles. DOSBox keeps emulated time in step with real time, so each trial takes
@@ -18,6 +21,8 @@ retraces=${RETRACES:-283}  # 4 seconds
 startup_cycles=${STARTUP_CYCLES:-2000}
 low_start=${LOW:-1000}
 high_start=${HIGH:-8000}
+high186=${HIGH186:-80000}
+folders=${FOLDERS:-com com186}
 
 if [ ! -f "$tree/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/dos-toolchain.cmake"
@@ -70,12 +75,22 @@ lowest() {
   echo "$high"
 }
 
-cp "$tree/com/DC87TIME.COM" "$tree/com/DCTIME.COM" "$work/"
-x87=$(lowest DC87TIME)
-float48=$(lowest DCTIME)
-echo "DOTCLD87.COM keeps one frame per retrace from cycles=fixed $x87"
-echo "DOTCLOUD.COM keeps one frame per retrace from cycles=fixed $float48"
-for program_and_name in DC87TIME:DOTCLD87.COM DCTIME:DOTCLOUD.COM; do
-  keeps_up "${program_and_name%%:*}" "$startup_cycles" || true
-  echo "${program_and_name#*:} starts up in $((startup / 1000)) ms at cycles=fixed $startup_cycles"
+for folder in $folders; do
+  rm -f "$work"/*.COM
+  cp "$tree/$folder/DC87TIME.COM" "$tree/$folder/DCTIME.COM" "$work/"
+  kind="386"
+  high_saved=$high_start
+  if [ "$folder" = com186 ]; then
+    kind="80186"
+    high_start=$high186
+  fi
+  x87=$(lowest DC87TIME)
+  float48=$(lowest DCTIME)
+  echo "$kind DOTCLD87.COM keeps one frame per retrace from cycles=fixed $x87"
+  echo "$kind DOTCLOUD.COM keeps one frame per retrace from cycles=fixed $float48"
+  for program_and_name in DC87TIME:DOTCLD87.COM DCTIME:DOTCLOUD.COM; do
+    keeps_up "${program_and_name%%:*}" "$startup_cycles" || true
+    echo "$kind ${program_and_name#*:} starts up in $((startup / 1000)) ms at cycles=fixed $startup_cycles"
+  done
+  high_start=$high_saved
 done

@@ -4,7 +4,29 @@
 
 #include <stdint.h>
 
+#if defined(__MSP430__)
+#include "platform/dos/i186/services.h"
+#endif
+
 namespace dos {
+
+#if defined(__MSP430__)
+inline uint8_t GetVideoMode() {
+  return BiosGetVideoMode();
+}
+
+inline void SetVideoMode(uint8_t mode) {
+  BiosSetVideoMode(mode);
+}
+
+inline bool KeyWaiting() {
+  return BiosKeyWaiting();
+}
+
+inline uint16_t TakeKey() {
+  return BiosTakeKey();
+}
+#else
 
 inline uint8_t GetVideoMode() {
   uint16_t ax = 0x0F00;
@@ -30,5 +52,7 @@ inline uint16_t TakeKey() {
   __asm__ volatile("int $0x16" : "+a"(ax) : : "cc");
   return ax;
 }
+
+#endif
 
 }  // namespace dos

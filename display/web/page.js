@@ -1,31 +1,27 @@
-// The browser's side of the page: starts the program, shows its newest finished frame at each
-// browser frame, passes it keys, clicks and taps (but not the keys the browser keeps for itself),
-// offers fullscreen, and says how it ended.
+// The browser's side of the page: starts the program the address names, shows its newest
+// finished frame at each browser frame, passes it keys (not the browser's), clicks and taps,
+// offers fullscreen, says how it ended and offers to start it again or the other one.
 'use strict';
 (() => {
-  const EndedByKey = 0;
-  const EndedByBreak = 255;
+  const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
+    'no-coprocessor': 'without a coprocessor' };
+  const Builds = ['dotcloud', 'dotcloud87'];
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
-  // Keys a browser keeps for itself (reload, fullscreen, its tools, moving the focus): a user
-  // pressing them means the browser, not the demo.
-  const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'BrowserBack', 'BrowserForward',
-    'BrowserRefresh', 'BrowserHome', 'BrowserSearch', 'BrowserFavorites', 'ContextMenu',
-    'AudioVolumeUp', 'AudioVolumeDown', 'AudioVolumeMute']);
-  // A second press this soon after the first, near it, is a double click: fullscreen, not an end.
+  // Keys that mean the browser (reload, fullscreen, its tools, the focus), not the demo.
+  const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'ContextMenu']);
   const DoubleClickMillis = 400;
-  const DoubleClickPixels = 16;
-  // The fullscreen button and the mouse cursor go after this long without moving.
-  const PointerIdleMillis = 2000;
-  // A press this soon after the page took the focus is the press that gave it the focus.
-  const FocusingPressMillis = 300;
+  const PointerIdleMillis = 2000;  // the button and the cursor go after this long at rest
+  const FocusingPressMillis = 300;  // a press this soon after the focus came gave it
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const fullscreen = document.getElementById('fullscreen');
+  const other = document.getElementById('other');
+  const address = [...new URLSearchParams(window.location.search)];
   // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
@@ -43,6 +39,9 @@
   const enlarged = document.createElement('canvas');
 
   let run = null;
+  // The program the address names; a malformed name is the program's to refuse.
+  const named = address.find(([name]) => name === 'build');
+  const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
 
   function describeFrame(width, height, aspectWidth, aspectHeight) {
     frameCanvas.width = width;
@@ -125,15 +124,14 @@
                               event.key === 'c' || event.key === 'C'));
   }
 
-  // Ctrl, Alt and Meta combinations are the browser's and the desktop's (zoom, tabs, history);
-  // AltGr, which some layouts need to type a character and browsers report as Ctrl+Alt, is not.
+  // Ctrl, Alt and Meta combinations are the browser's (zoom, tabs); AltGr, which browsers report
+  // as Ctrl+Alt and some layouts type characters with, is not.
   function isBrowserKey(event) {
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     return BrowserKeys.has(event.key) || event.metaKey ||
-           ((event.ctrlKey || event.altKey) && !altGraph);
+           ((event.ctrlKey || event.altKey) && !event.getModifierState('AltGraph'));
   }
 
-  // The first input that reaches the run is the one that ends it.
+  // The first input passed is the one that ends the run.
   function pass(thisRun, input, how) {
     thisRun.endedBy = thisRun.endedBy || how;
     thisRun.inputs.push(input);
@@ -146,57 +144,44 @@
     if (isCtrlBreak(event)) {
       event.preventDefault();
       pass(run, 'break', 'after a Ctrl-Break');
-    } else if (event.target.closest && event.target.closest('button') &&
-               (event.key === 'Enter' || event.key === ' ')) {
-      // The button the focus is on takes these, as a button does.
+    } else if (event.target.closest?.('button') && (event.key === 'Enter' || event.key === ' ')) {
+      // The focused button takes these.
     } else if (!ShiftKeys.has(event.key) && !isBrowserKey(event)) {
       pass(run, event.key.length === 1 ? event.key.charCodeAt(0) : 0, 'by a key');
     }
   }
 
-  // Whether the page had the keyboard focus before this press: one that only brings the page
-  // to the front ends nothing, as a click into another window does not act on it.
+  // A press that only brings the page to the front ends nothing, as a click into another
+  // window does not act on it.
   let focusedSince = document.hasFocus() ? -Infinity : Infinity;
   window.addEventListener('blur', () => { focusedSince = Infinity; });
   window.addEventListener('focus', (event) => { focusedSince = event.timeStamp; });
 
-  function isFocusingPress(event) {
-    return event.timeStamp < focusedSince + FocusingPressMillis || !document.hasFocus();
-  }
-
-  // A click or tap ends the run once it is plain it is no double click.
-  let pending = null;
+  // A click or tap ends the run once it is plain it is no double click, which is fullscreen's.
+  let pending = 0;
 
   function takePress(event) {
-    if (event.target.closest && event.target.closest('button')) {
+    if (event.target.closest?.('button')) {
       return;
     }
-    if (isFocusingPress(event)) {
+    if (event.timeStamp < focusedSince + FocusingPressMillis || !document.hasFocus()) {
       focusedSince = -Infinity;
       return;
     }
-    if (pending && event.timeStamp - pending.at < DoubleClickMillis &&
-        Math.hypot(event.clientX - pending.x, event.clientY - pending.y) < DoubleClickPixels) {
-      clearTimeout(pending.timer);
-      pending = null;
+    const thisRun = run;
+    const how = event.pointerType === 'mouse' ? 'by a click' : 'by a tap';
+    if (pending) {
+      clearTimeout(pending);
+      pending = 0;
       toggleFullscreen();
       return;
     }
-    if (pending) {
-      clearTimeout(pending.timer);
-    }
-    const thisRun = run;
-    const how = event.pointerType === 'touch' || event.pointerType === 'pen' ? 'by a tap' :
-                                                                               'by a click';
-    pending = {
-      at: event.timeStamp, x: event.clientX, y: event.clientY,
-      timer: setTimeout(() => {
-        pending = null;
-        if (thisRun && !thisRun.over) {
-          pass(thisRun, 'click', how);
-        }
-      }, DoubleClickMillis),
-    };
+    pending = setTimeout(() => {
+      pending = 0;
+      if (thisRun && !thisRun.over) {
+        pass(thisRun, 'click', how);
+      }
+    }, DoubleClickMillis);
   }
 
   function toggleFullscreen() {
@@ -216,27 +201,34 @@
     idleTimer = setTimeout(() => document.body.classList.add('idle'), PointerIdleMillis);
   }
 
-  function labelFullscreen() {
-    const label = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
-    fullscreen.setAttribute('aria-label', label);
-    fullscreen.title = `${label} (or double-click the picture)`;
-  }
-
   function end(thisRun, state, line) {
     thisRun.over = true;
     document.body.dataset.state = state;
     status.textContent = line;
   }
 
-  function start() {
+  // The address's parameters as they stand for the program it names; another program takes
+  // the build's place in them.
+  function parametersFor(chosen) {
+    if (chosen === addressBuild) {
+      return address;
+    }
+    const parameters = address.map(([name, value]) => [name, name === 'build' ? chosen : value]);
+    return named ? parameters : [...parameters, ['build', chosen]];
+  }
+
+  function start(chosen) {
     const thisRun = {
       inputs: [], frame: null, palette: null, fresh: false, over: false, endedBy: null,
     };
+    const parameters = parametersFor(chosen);
     run = thisRun;
     document.body.dataset.state = 'running';
+    document.body.dataset.build = chosen;
     delete document.body.dataset.exitCode;
     status.textContent = '';
     again.hidden = true;
+    other.hidden = true;
     textScreen.textContent = '';
     showScreen(false);
     const cannotRun = (error) => {
@@ -245,7 +237,7 @@
     };
     try {
       DotCloudProgram({
-        parameters: [...new URLSearchParams(window.location.search)],
+        parameters,
         takeInput: () => thisRun.inputs.shift(),
         discardInput: () => { thisRun.inputs.length = 0; },
         showFrame(frame, palette) {
@@ -262,13 +254,14 @@
             hook.retrace(due, returned);
           }
         },
-        ended(exitCode) {
+        ended(exitCode, how) {
           document.body.dataset.exitCode = exitCode;
           // A key that a test control made is a key too.
-          const how = exitCode === EndedByBreak ? 'after a Ctrl-Break' :
-                      exitCode === EndedByKey ? (thisRun.endedBy || 'by a key') : '';
-          end(thisRun, 'ended', `dotcloud ended ${how} with exit code ${exitCode}.`);
+          const said = how === 'key' ? (thisRun.endedBy || Endings[how]) : Endings[how];
+          end(thisRun, 'ended', `${chosen} ended ${said} with exit code ${exitCode}.`);
+          other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
           again.hidden = false;
+          other.hidden = false;
         },
         refused(line) {
           document.body.dataset.exitCode = 1;
@@ -284,13 +277,13 @@
   window.addEventListener('keydown', takeKey);
   window.addEventListener('pointerdown', takePress);
   window.addEventListener('pointermove', showPointer);
-  document.addEventListener('fullscreenchange', labelFullscreen);
-  again.addEventListener('click', start);
+  again.addEventListener('click', () => start(document.body.dataset.build));
+  other.addEventListener('click', () => start(document.body.dataset.build === Builds[0] ?
+                                              Builds[1] : Builds[0]));
   fullscreen.addEventListener('click', toggleFullscreen);
   fullscreen.hidden = !document.fullscreenEnabled;
-  labelFullscreen();
   showPointer();
   fitPicture();
   requestAnimationFrame(showNewestFrame);
-  start();
+  start(addressBuild);
 })();

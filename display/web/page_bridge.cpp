@@ -33,7 +33,8 @@ EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics)
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
       { Module.retrace(due, returned); });
-EM_JS(void, BridgeReportPageEnd, (int exitCode), { Module.ended(exitCode); });
+EM_JS(void, BridgeReportPageEnd, (int exitCode, const char* how),
+      { Module.ended(exitCode, UTF8ToString(how)); });
 EM_JS(void, BridgeReportPageRefusal, (const char* line), { Module.refused(UTF8ToString(line)); });
 
 // Hours, minutes, seconds and hundredths in one number, a byte each.
@@ -104,8 +105,8 @@ void WritePageConsole(const char* text) {
 void ReportPageRetrace(double dueMillis, double returnedMillis) {
   BridgeReportPageRetrace(dueMillis, returnedMillis);
 }
-void ReportPageEnd(int exitCode) {
-  BridgeReportPageEnd(exitCode);
+void ReportPageEnd(int exitCode, const char* how) {
+  BridgeReportPageEnd(exitCode, how);
 }
 void ReportPageRefusal(const char* line) {
   BridgeReportPageRefusal(line);

@@ -37,7 +37,8 @@ void WritePageConsole(const char* text);
 // For a test hook: when a retrace was due and when the wait for it returned, in milliseconds
 // of the page's clock.
 void ReportPageRetrace(double dueMillis, double returnedMillis);
-void ReportPageEnd(int exitCode);
+// How names the ending for the page's last line: key, ctrl-break or no-coprocessor.
+void ReportPageEnd(int exitCode, const char* how);
 void ReportPageRefusal(const char* line);
 
 // The local time of day by the page's clock.

@@ -2,11 +2,13 @@
 
 #include "display/standin/control_values.h"
 #include "display/standin/quoted_value.h"
+#include "numeric/coprocessor.h"
 
 namespace web {
 namespace {
 
-const char* const ParameterNames[] = {"clock", "build", "key-after", "break-after", "unpaced"};
+const char* const ParameterNames[] = {"clock",     "build",       "87",
+                                      "key-after", "break-after", "unpaced"};
 
 bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::string& error) {
   const std::string& name = parameter.name;
@@ -20,17 +22,17 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
     return settings.clock.has_value();
   }
   if (name == "build") {
-    if (value == PageBuild) {
-      return true;
+    if (value != Float48BuildName && value != CoprocessorBuildName) {
+      error = std::string("build must be ") + Float48BuildName + " or " + CoprocessorBuildName +
+              ", not " + standin::QuoteValue(value);
+      return false;
     }
-    if (value == "dotcloud87") {
-      error =
-          "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; "
-          "the page runs dotcloud";
-    } else {
-      error = std::string("build must be ") + PageBuild + ", not " + standin::QuoteValue(value);
-    }
-    return false;
+    settings.build = value == CoprocessorBuildName ? PageBuild::Coprocessor : PageBuild::Float48;
+    return true;
+  }
+  if (name == "87") {
+    settings.variable87 = value;
+    return true;
   }
   if (name == "key-after" || name == "break-after") {
     auto& target = name == "key-after" ? settings.keyAfter : settings.breakAfter;
@@ -76,6 +78,14 @@ bool ReadPageSettings(const std::vector<PageParameter>& parameters, PageSettings
     }
   }
   return true;
+}
+
+bool CoprocessorCounts(const PageSettings& settings) {
+  if (!settings.variable87) {
+    return true;
+  }
+  const char first = settings.variable87->empty() ? '\0' : settings.variable87->front();
+  return Variable87FromValue(first) == Variable87::SaysPresent;
 }
 
 }  // namespace web

@@ -17,20 +17,29 @@ struct PageParameter {
   std::string value;
 };
 
+enum class PageBuild { Float48, Coprocessor };
+
 struct PageSettings {
-  std::optional<TimeOfDay> clock;      // clock, instead of the local clock
-  std::optional<uint64_t> keyAfter;    // key-after: a keystroke after that many retraces
-  std::optional<uint64_t> breakAfter;  // break-after: a Ctrl-Break after that many retraces
-  bool unpaced = false;                // unpaced=1: every retrace as soon as it is waited for
+  PageBuild build = PageBuild::Float48;   // build: dotcloud or dotcloud87
+  std::optional<std::string> variable87;  // 87: what dotcloud87's environment variable would say
+  std::optional<TimeOfDay> clock;         // clock, instead of the local clock
+  std::optional<uint64_t> keyAfter;       // key-after: a keystroke after that many retraces
+  std::optional<uint64_t> breakAfter;     // break-after: a Ctrl-Break after that many retraces
+  bool unpaced = false;                   // unpaced=1: every retrace as soon as it is waited for
 };
 
-// The one build a browser runs: it needs no floating-point hardware.
-inline constexpr const char* PageBuild = "dotcloud";
+// The programs the page runs, as the build parameter names them.
+inline constexpr const char* Float48BuildName = "dotcloud";
+inline constexpr const char* CoprocessorBuildName = "dotcloud87";
 
 // Reads the parameters in their order, passing over any it does not know; on a repeated or
 // malformed one of its own, fills in one line saying what is wrong and what would be right, and
 // returns false.
 bool ReadPageSettings(const std::vector<PageParameter>& parameters, PageSettings& settings,
                       std::string& error);
+
+// Whether dotcloud87 takes the coprocessor to be there: the page's stands in for one unless the
+// 87 parameter says otherwise, by its first character as the variable does.
+bool CoprocessorCounts(const PageSettings& settings);
 
 }  // namespace web

@@ -89,8 +89,9 @@ void OpenPageDisplay(bool paced) {
   standin::StartStandIn(paced);
 }
 
-void EndPageProgram(int exitCode) {
-  ReportPageEnd(exitCode);
+void EndPageProgram(int exitCode, PageEnding ending) {
+  const char* const how[] = {"key", "ctrl-break", "no-coprocessor"};
+  ReportPageEnd(exitCode, how[static_cast<int>(ending)]);
   SuspendForever();
 }
 
@@ -170,9 +171,10 @@ TimeOfDay ReadLocalTime() {
   return web::ReadPageTimeOfDay();
 }
 
+// The stand-in ends a run itself only after a Ctrl-Break.
 void EndRun(int exitCode, const char* consoleText) {
   web::WritePageConsole(consoleText);
-  web::EndPageProgram(exitCode);
+  web::EndPageProgram(exitCode, web::PageEnding::CtrlBreak);
 }
 
 }  // namespace standin

@@ -1,5 +1,7 @@
-# The DOS release: dotcloud-dos-VERSION.zip with the two programs, a README.TXT and a
-# FILE_ID.DIZ, the texts in code page 437 with CR LF line ends, every file dated the release.
+# The DOS release: dotcloud-dos-VERSION.zip with the two programs for an 80186 under their own
+# names, the same two for a 386 (faster there) as DOTCL386.COM and DOT87386.COM, a README.TXT
+# and a FILE_ID.DIZ, the texts in code page 437 with CR LF line ends, every file dated the
+# release.
 set(release ${CMAKE_CURRENT_BINARY_DIR}/dos_release)
 set(DOTCLOUD_DOS_ZIP ${PROJECT_BINARY_DIR}/dotcloud-dos-${PROJECT_VERSION}.zip)
 # The licence goes with every copy of the programs.
@@ -8,14 +10,18 @@ string(STRIP "${DOTCLOUD_LICENSE}" DOTCLOUD_LICENSE)
 configure_file(dos/README.TXT.in dos/README.TXT.utf8 @ONLY)
 configure_file(dos/FILE_ID.DIZ.in dos/FILE_ID.DIZ.utf8 @ONLY)
 set(to_dos_text bash ${CMAKE_CURRENT_SOURCE_DIR}/dos/to_dos_text.sh)
-set(programs ${DOTCLOUD_DOS_COM_DIR}/DOTCLOUD.COM ${DOTCLOUD_DOS_COM_DIR}/DOTCLD87.COM)
-set(files ${release}/DOTCLOUD.COM ${release}/DOTCLD87.COM ${release}/README.TXT
-          ${release}/FILE_ID.DIZ)
+set(programs ${DOTCLOUD_DOS_COM186_DIR}/DOTCLOUD.COM ${DOTCLOUD_DOS_COM186_DIR}/DOTCLD87.COM
+             ${DOTCLOUD_DOS_COM_DIR}/DOTCLOUD.COM ${DOTCLOUD_DOS_COM_DIR}/DOTCLD87.COM)
+set(files ${release}/DOTCLOUD.COM ${release}/DOTCLD87.COM ${release}/DOTCL386.COM
+          ${release}/DOT87386.COM ${release}/README.TXT ${release}/FILE_ID.DIZ)
 add_custom_command(
   OUTPUT ${DOTCLOUD_DOS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${release}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${release}
-  COMMAND ${CMAKE_COMMAND} -E copy ${programs} ${release}
+  COMMAND ${CMAKE_COMMAND} -E copy ${DOTCLOUD_DOS_COM186_DIR}/DOTCLOUD.COM
+          ${DOTCLOUD_DOS_COM186_DIR}/DOTCLD87.COM ${release}
+  COMMAND ${CMAKE_COMMAND} -E copy ${DOTCLOUD_DOS_COM_DIR}/DOTCLOUD.COM ${release}/DOTCL386.COM
+  COMMAND ${CMAKE_COMMAND} -E copy ${DOTCLOUD_DOS_COM_DIR}/DOTCLD87.COM ${release}/DOT87386.COM
   COMMAND ${to_dos_text} ${CMAKE_CURRENT_BINARY_DIR}/dos/README.TXT.utf8 ${release}/README.TXT
   COMMAND ${to_dos_text} ${CMAKE_CURRENT_BINARY_DIR}/dos/FILE_ID.DIZ.utf8 ${release}/FILE_ID.DIZ
   COMMAND touch -d "${DOTCLOUD_RELEASE_DATE} 12:00:00" ${files}

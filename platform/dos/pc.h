@@ -2,14 +2,18 @@
 // program segment prefix, memory in other segments, interrupt vectors, the clock, and the way
 // out through DOS.
 //
-// GCC's 16-bit code treats memory as flat and keeps DS, ES and SS equal to the program's one
-// segment, so a wrapper that loads a segment register puts it back before returning; far
-// memory is reached through GS, which GCC never uses. The BIOS and DOS preserve the upper
+// The 386 build's GCC 16-bit code treats memory as flat and keeps DS, ES and SS equal to the
+// program's one segment, so a wrapper that loads a segment register puts it back before returning;
+// far memory is reached through GS, which GCC never uses. The BIOS and DOS preserve the upper
 // halves of the 32-bit registers, so only the 16-bit registers a service returns in are
 // clobbered.
 #pragma once
 
 #include <stdint.h>
+
+#if defined(__MSP430__)
+#include "platform/dos/i186/services.h"
+#endif
 
 namespace dos {
 
@@ -20,6 +24,61 @@ struct InterruptVector {
   uint16_t offset;
   uint16_t segment;
 };
+
+// INT 21h AH=2Ch: CH hours, CL minutes, DH seconds, DL hundredths.
+struct DosTime {
+  uint16_t cx;
+  uint16_t dx;
+};
+
+#if defined(__MSP430__)
+// The 80186 build: the same services in 80186 assembly.
+inline uint8_t InPort(uint16_t port) {
+  return DosInPort(port);
+}
+
+inline void OutPort(uint16_t port, uint8_t value) {
+  DosOutPort(port, value);
+}
+
+inline void WriteDollarString(const char* text) {
+  DosWriteDollarString(text);
+}
+
+[[noreturn]] inline void Exit(uint8_t code) {
+  DosExit(code);
+}
+
+inline DosTime GetTime() {
+  const uint32_t time = DosGetTime();
+  return DosTime{static_cast<uint16_t>(time >> 16), static_cast<uint16_t>(time)};
+}
+
+inline InterruptVector GetVector(uint8_t number) {
+  const uint32_t vector = DosGetVector(number);
+  return InterruptVector{static_cast<uint16_t>(vector), static_cast<uint16_t>(vector >> 16)};
+}
+
+inline void SetVector(uint8_t number, InterruptVector vector) {
+  DosSetVector(number, vector.offset, vector.segment);
+}
+
+inline uint16_t ProgramSegment() {
+  return DosProgramSegment();
+}
+
+inline uint16_t PspWord(uint16_t offset) {
+  return DosPspWord(offset);
+}
+
+inline void PokeFar(uint16_t segment, uint16_t offset, uint8_t value) {
+  DosPokeFar(segment, offset, value);
+}
+
+inline void CopyFromSegment(uint16_t segment, char* destination, uint16_t count) {
+  DosCopyFar(destination, segment, count);
+}
+#else
 
 inline uint8_t InPort(uint16_t port) {
   uint8_t value;
@@ -44,12 +103,6 @@ inline void WriteDollarString(const char* text) {
   __asm__ volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
   __builtin_unreachable();
 }
-
-// INT 21h AH=2Ch: CH hours, CL minutes, DH seconds, DL hundredths.
-struct DosTime {
-  uint16_t cx;
-  uint16_t dx;
-};
 
 inline DosTime GetTime() {
   uint16_t ax = 0x2C00;
@@ -100,6 +153,21 @@ inline uint16_t PspWord(uint16_t offset) {
   return value;
 }
 
+// count bytes from offset 0 of another segment to the program's own segment.
+inline void CopyFromSegment(uint16_t segment, char* destination, uint16_t count) {
+  auto offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(destination));
+  __asm__ volatile(
+      "pushw %%ds\n\t"
+      "movw %%ax, %%ds\n\t"
+      "xorw %%si, %%si\n\t"
+      "cld\n\t"
+      "rep movsb\n\t"
+      "popw %%ds"
+      : "+c"(count), "+D"(offset)
+      : "a"(segment)
+      : "si", "cc", "memory");
+}
+
 // A byte in another segment, through GS.
 inline void PokeFar(uint16_t segment, uint16_t offset, uint8_t value) {
   __asm__ volatile(
@@ -109,5 +177,7 @@ inline void PokeFar(uint16_t segment, uint16_t offset, uint8_t value) {
       : "r"(segment), "b"(offset), "q"(value)
       : "memory");
 }
+
+#endif
 
 }  // namespace dos

@@ -1,5 +1,6 @@
 /* A .COM program: one segment, loaded at offset 100h after the program segment prefix. The ELF
-   keeps symbols for disassembly; objcopy makes the flat file from it. */
+   keeps symbols for disassembly; objcopy makes the flat file from it. Gaps in the code are
+   filled with the one-byte NOP every x86 has, not the linker's 386 form. */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -10,7 +11,7 @@ SECTIONS
   .text : {
     KEEP(*(.text.com_entry))
     *(.text .text.*)
-  }
+  } =0x90
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
   .bss (NOLOAD) : {

@@ -36,9 +36,6 @@ extern "C" [[noreturn]] void DosMain() {
   dos::SetVector(userTimerTick,
                  {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&BreakTimerHandler)),
                   dos::ProgramSegment()});
-  // INT 21h AH=31h keeps the program segment prefix and everything up to the end of the
-  // program's data, in paragraphs.
-  const auto paragraphs = static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__bss_end) + 15) >> 4);
-  __asm__ volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
-  __builtin_unreachable();
+  // Everything up to the end of the program's data stays, in paragraphs.
+  dos::KeepResident(static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__bss_end) + 15) >> 4));
 }

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # The DOS program and the host program draw the same frames for the same clock, byte for byte.
 #
-#   fidelity_test.sh COMDIR HOST_PROGRAM x87|float48 HH:MM:SS.hh KEY_AFTER
+#   fidelity_test.sh [--machine MACHINE] COMDIR HOST_PROGRAM x87|float48 HH:MM:SS.hh KEY_AFTER
 #
 # The host program captures with DOTCLOUD_CAPTURE; the DOS program's capture build (DC87CAP or
 # DCCAP, the same program with an observer that fixes the clock and appends every finished frame
-# to FRAMES.BIN) runs in DOSBox with the same clock and the same retrace for the keystroke; for
-# KEY_AFTER 0 the keystroke is waiting before either starts.
+# to FRAMES.BIN) runs in DOSBox, or on the machine named (as run_machine.sh takes it), with the
+# same clock and the same retrace for the keystroke; for KEY_AFTER 0 the keystroke is waiting
+# before either starts.
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: $0 COMDIR HOST_PROGRAM x87|float48 CLOCK KEY_AFTER" >&2; exit 2; }
+machine=dosbox
+if [ "${1:-}" = "--machine" ] && [ $# -ge 2 ]; then
+  machine=$2
+  shift 2
+fi
+usage="usage: $0 [--machine MACHINE] COMDIR HOST_PROGRAM x87|float48 CLOCK KEY_AFTER"
+[ $# -eq 5 ] || { echo "$usage" >&2; exit 2; }
 comdir=$1 host=$2 build=$3 clock=$4 key_after=$5
 here=$(cd "$(dirname "$0")" && pwd)
 case "$build" in
@@ -30,7 +37,7 @@ cp "$comdir/$capture.COM" "$comdir/REPORT.COM" "$comdir/KEYIN.COM" "$work/dos/"
   [ "$key_after" -ne 0 ] || printf 'KEYIN\r\n'
   printf '%s %s %s\r\nREPORT > REPORT.TXT\r\n' "$capture" "$clock" "$key_after"
 } >"$work/dos/TEST.BAT"
-bash "$here/dosbox_run.sh" --timeout 60 "$work/dos"
+bash "$here/run_machine.sh" "$machine" --timeout 60 "$work/dos"
 if ! grep -qx $'exit=0000\r' "$work/dos/REPORT.TXT"; then
   echo "$capture did not end normally:" >&2
   cat "$work/dos/REPORT.TXT" >&2

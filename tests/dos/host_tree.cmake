@@ -4,6 +4,7 @@
 include(${PROJECT_SOURCE_DIR}/cmake/dos_tree.cmake)
 set(dos_tree ${DOTCLOUD_DOS_TREE})
 set(com_dir ${DOTCLOUD_DOS_COM_DIR})
+set(com186_dir ${dos_tree}/com186)
 set(float48_elf ${dos_tree}/programs/dos/DOTCLOUD.elf)
 set(x87_elf ${dos_tree}/programs/dos/DOTCLD87.elf)
 
@@ -20,5 +21,11 @@ foreach(build_and_program x87:dotcloud87 float48:dotcloud)
     add_test(NAME dos.fidelity.${build}.${clock}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fidelity_test.sh ${com_dir}
               $<TARGET_FILE:${program}> ${build} ${clock} ${key_after})
+    add_test(NAME dos.i186.fidelity.${build}.${clock}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fidelity_test.sh ${com186_dir}
+              $<TARGET_FILE:${program}> ${build} ${clock} ${key_after})
+    # The same comparisons for the emulated processors (emulated/emulated_tests.cmake).
+    list(APPEND fidelity_cases
+         "${build}.${clock}|$<TARGET_FILE:${program}>|${build}|${clock}|${key_after}")
   endforeach()
 endforeach()

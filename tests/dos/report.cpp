@@ -51,17 +51,13 @@ void WriteScreen(uint8_t mode) {
 
 extern "C" [[noreturn]] void DosMain() {
   // First, before anything this program does could disturb it.
-  uint16_t exitCode = 0x4D00;
-  __asm__ volatile("int $0x21" : "+a"(exitCode) : : "cc");
-  WriteLine("exit=", exitCode, 4);
+  WriteLine("exit=", dos::ReturnCode(), 4);
 
   const uint8_t mode = dos::GetVideoMode();
   WriteLine("mode=", mode, 2);
 
-  uint16_t key = 0x0100;
-  uint8_t waiting;
-  __asm__ volatile("int $0x16\n\tsetnz %1" : "+a"(key), "=q"(waiting) : : "cc");
-  if (waiting != 0) {
+  uint16_t key;
+  if (dos::PeekKey(key)) {
     WriteLine("key=", key, 4);
   } else {
     helper::Write("key=none\r\n");
@@ -74,9 +70,7 @@ extern "C" [[noreturn]] void DosMain() {
   helper::WriteHex(breakVector.offset, 4);
   helper::Write("\r\n");
 
-  uint16_t controlWord = 0;
-  __asm__ volatile("fnstcw %0\n\tfwait" : "=m"(controlWord));
-  WriteLine("cw=", controlWord, 4);
+  WriteLine("cw=", dos::StoreControlWord(), 4);
 
   if (mode <= VideoModeLastColourText || mode == VideoModeMonochromeText) {
     WriteScreen(mode);

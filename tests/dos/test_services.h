@@ -8,6 +8,61 @@
 
 namespace dos {
 
+#if defined(__MSP430__)
+inline bool StoreKey(uint16_t keystroke) {
+  return BiosStoreKey(keystroke);
+}
+
+inline uint8_t PspByte(uint16_t offset) {
+  return DosPspByte(offset);
+}
+
+inline int32_t WriteHandle(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count) {
+  return DosWriteHandle(handle, segment, offset, count);
+}
+
+inline int32_t OpenForWriting(const char* name, bool create) {
+  return DosOpenForWriting(name, create);
+}
+
+inline void SeekToEnd(uint16_t handle) {
+  DosSeekToEnd(handle);
+}
+
+inline void Close(uint16_t handle) {
+  DosClose(handle);
+}
+
+inline uint8_t PeekFar(uint16_t segment, uint16_t offset) {
+  return DosPeekFar(segment, offset);
+}
+
+inline uint16_t ReturnCode() {
+  return DosReturnCode();
+}
+
+inline bool PeekKey(uint16_t& keystroke) {
+  const uint32_t peeked = BiosPeekKey();
+  keystroke = static_cast<uint16_t>(peeked);
+  return (peeked >> 16) != 0;
+}
+
+[[noreturn]] inline void KeepResident(uint16_t paragraphs) {
+  DosKeepResident(paragraphs);
+}
+
+inline void DisableInterrupts() {
+  DosDisableInterrupts();
+}
+
+inline void EnableInterrupts() {
+  DosEnableInterrupts();
+}
+
+// In tests/dos/i186/control_word.asm, which only REPORT links.
+extern "C" uint16_t StoreControlWord();
+#else
+
 // INT 16h AH=05h: false when the buffer is full.
 inline bool StoreKey(uint16_t keystroke) {
   uint16_t ax = 0x0500;
@@ -71,5 +126,42 @@ inline uint8_t PeekFar(uint16_t segment, uint16_t offset) {
       : "memory");
   return value;
 }
+
+// INT 21h AH=4Dh: the exit code and termination type of the program run last.
+inline uint16_t ReturnCode() {
+  uint16_t ax = 0x4D00;
+  __asm__ volatile("int $0x21" : "+a"(ax) : : "cc");
+  return ax;
+}
+
+// INT 16h AH=01h: true, and the keystroke, when one waits; it stays in the buffer.
+inline bool PeekKey(uint16_t& keystroke) {
+  uint16_t ax = 0x0100;
+  uint8_t waiting;
+  __asm__ volatile("int $0x16\n\tsetnz %1" : "+a"(ax), "=q"(waiting) : : "cc");
+  keystroke = ax;
+  return waiting != 0;
+}
+
+// INT 21h AH=31h keeps the program segment prefix and that many paragraphs after it.
+[[noreturn]] inline void KeepResident(uint16_t paragraphs) {
+  __asm__ volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
+  __builtin_unreachable();
+}
+
+inline void DisableInterrupts() {
+  __asm__ volatile("cli" : : : "memory");
+}
+
+inline void EnableInterrupts() {
+  __asm__ volatile("sti" : : : "memory");
+}
+
+inline uint16_t StoreControlWord() {
+  uint16_t controlWord = 0;
+  __asm__ volatile("fnstcw %0\n\tfwait" : "=m"(controlWord));
+  return controlWord;
+}
+#endif
 
 }  // namespace dos

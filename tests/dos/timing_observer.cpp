@@ -59,11 +59,11 @@ void Start() {
 }
 
 uint16_t ReadPit() {
-  __asm__ volatile("cli" : : : "memory");
+  dos::DisableInterrupts();
   dos::OutPort(PitCommand, PitLatch0);
   const uint8_t low = dos::InPort(PitChannel0);
   const uint8_t high = dos::InPort(PitChannel0);
-  __asm__ volatile("sti" : : : "memory");
+  dos::EnableInterrupts();
   return static_cast<uint16_t>(low | (high << 8));
 }
 

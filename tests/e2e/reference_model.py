@@ -8,15 +8,19 @@ for palette entry.
 
     reference_model.py --build x87|float48 --clock HH:MM:SS.hh --frames N DIR
     reference_model.py --compare-builds --clock HH:MM:SS.hh --frames N X87_DIR FLOAT48_DIR
+    reference_model.py --build x87|float48 --table PROGRAM
 
 The second form checks both captures and that the two builds place a dot differently only
-where it lies at, or within one Float48 step of, a half pixel.
+where it lies at, or within one Float48 step of, a half pixel. The third runs a program that
+writes a build's arithmetic for everything the cloud can reach (tests/numeric/arithmetic_table.cpp:
+the table, and every perspective factor and screen position) and checks every value of it.
 """
 
 import argparse
 import math
 import os
 import struct
+import subprocess
 import sys
 import zlib
 from fractions import Fraction
@@ -36,35 +40,56 @@ def trunc_div(a, b):
     return q if (a >= 0) == (b > 0) else -q
 
 
+def nearest(num, den, bits, ties_away):
+    """(n, e): n * 2**e is the number with `bits` significant bits nearest to num / den (den > 0),
+    exact halves to even or away from 0."""
+    if num == 0:
+        return 0, 0
+    sign = -1 if num < 0 else 1
+    a = abs(num)
+    e = a.bit_length() - den.bit_length()
+    if (a << max(-e, 0)) < (den << max(e, 0)):
+        e -= 1
+    shift = e - bits + 1
+    unit_den = den << max(shift, 0)
+    n, rest = divmod(a << max(-shift, 0), unit_den)
+    if 2 * rest > unit_den or (2 * rest == unit_den and (ties_away or n % 2 == 1)):
+        n += 1
+    return sign * n, shift
+
+
+def dyadic(n, e):
+    """n * 2**e as a numerator and a denominator."""
+    return (n << e, 1) if e >= 0 else (n, 1 << -e)
+
+
 def round_significand(value, bits, ties_away):
     """The nearest number with `bits` significant bits; exact halves to even or away from 0."""
-    if value == 0:
-        return Fraction(0)
-    sign = -1 if value < 0 else 1
-    a = abs(Fraction(value))
-    e = a.numerator.bit_length() - a.denominator.bit_length()
-    if Fraction(2) ** e > a:
-        e -= 1
-    unit = Fraction(2) ** (e - bits + 1)
-    scaled = a / unit
-    n = scaled.numerator // scaled.denominator
-    rest = scaled - n
-    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and (ties_away or n % 2 == 1)):
-        n += 1
-    return sign * n * unit
+    value = Fraction(value)
+    return Fraction(*dyadic(*nearest(value.numerator, value.denominator, bits, ties_away)))
+
+
+def nearest_integer(num, den, ties_away):
+    """The integer nearest to num / den (den > 0); exact halves to even or away from 0."""
+    floor, rest = divmod(num, den)
+    if 2 * rest > den:
+        return floor + 1
+    if 2 * rest < den:
+        return floor
+    if ties_away:
+        return floor + 1 if num > 0 else floor
+    return floor if floor % 2 == 0 else floor + 1
 
 
 def round_to_integer(value, ties_away):
     value = Fraction(value)
-    floor = value.numerator // value.denominator
-    rest = value - floor
-    if rest > Fraction(1, 2):
-        return floor + 1
-    if rest < Fraction(1, 2):
-        return floor
-    if ties_away:
-        return floor + 1 if value > 0 else floor
-    return floor if floor % 2 == 0 else floor + 1
+    return nearest_integer(value.numerator, value.denominator, ties_away)
+
+
+def significant_bits(num):
+    """How many bits a dyadic number with this numerator needs: its odd part's length."""
+    a = abs(num)
+    return (a >> ((a & -a).bit_length() - 1)).bit_length() if a else 0
 
 
 def trig_table():
@@ -103,13 +128,15 @@ def perspective(build, depth):
 
 
 def screen_position(build, factor, coordinate, centre):
+    # On the numerators: factors are dyadic, so every value here is num / 2**k.
+    n, d = factor.numerator, factor.denominator
     if build == "x87":
-        value = factor * coordinate + centre
-        assert round_significand(value, 64, False) == value, "the extended sum must be exact"
-        return to_s16(round_to_integer(value, ties_away=False))
-    product = round_significand(factor * coordinate, 40, True)
-    total = round_significand(product + centre, 40, True)
-    return to_s16(round_to_integer(total, ties_away=True))
+        num = n * coordinate + centre * d
+        assert significant_bits(num) <= 64, "the extended sum must be exact"
+        return to_s16(nearest_integer(num, d, ties_away=False))
+    product = dyadic(*nearest(n * coordinate, d, 40, True))
+    total = dyadic(*nearest(product[0] + centre * product[1], product[1], 40, True))
+    return to_s16(nearest_integer(*total, ties_away=True))
 
 
 def float48_step(value):
@@ -261,14 +288,80 @@ def grey_palette():
     return bytes(entries)
 
 
+def float48_bytes(value):
+    """The six bytes of a value the Float48 format holds."""
+    if value == 0:
+        return bytes(6)
+    n, e = nearest(value.numerator, value.denominator, 40, True)
+    assert Fraction(*dyadic(n, e)) == value, "not a Float48 value"
+    sign, n = (1, -n) if n < 0 else (0, n)
+    bits = (e + 39 + 129) | ((n - (1 << 39)) << 8) | (sign << 47)
+    return bits.to_bytes(6, "little")
+
+
+def cloud_reach(table):
+    """How far from the origin a turned coordinate can lie: each turn lengthens a vector by at most
+    the longest (sin, cos) pair / 1024 before its truncating divisions, and no dot lies farther
+    than 100 * sqrt(3)."""
+    longest = max(math.hypot(s, c) for s, c in table) / 1024
+    return math.floor(100 * math.sqrt(3) * longest**3)
+
+
+def check_table(build, program):
+    """Runs the program and compares every value of its table with the model's; 0 when equal."""
+    data = subprocess.run([program], stdout=subprocess.PIPE, check=True).stdout
+    table = trig_table()
+    (reach,) = struct.unpack_from("<h", data, 0)
+    if reach < cloud_reach(table):
+        print(f"the table reaches {reach}, short of the cloud's {cloud_reach(table)}")
+        return 1
+    coordinates = range(-reach, reach + 1)
+    size = 2 + 4 * len(table) + len(coordinates) * (6 + 4 * len(coordinates))
+    if len(data) != size:
+        print(f"the table has {len(data)} bytes, not {size}")
+        return 1
+    entries = struct.unpack_from(f"<{2 * len(table)}h", data, 2)
+    for k, expected in enumerate(table):
+        if tuple(entries[2 * k:2 * k + 2]) != expected:
+            print(f"table entry {k}: {entries[2 * k:2 * k + 2]} instead of {expected}")
+            return 1
+    at = 2 + 4 * len(table)
+    for turned in coordinates:
+        depth = to_s16(turned + DEPTH_OFFSET)
+        factor = perspective(build, depth)
+        if data[at:at + 6] != float48_bytes(factor):
+            print(f"depth {depth}: factor {data[at:at + 6].hex()} instead of "
+                  f"{float48_bytes(factor).hex()}")
+            return 1
+        positions = struct.unpack_from(f"<{2 * len(coordinates)}h", data, at + 6)
+        at += 6 + 4 * len(coordinates)
+        for i, coordinate in enumerate(coordinates):
+            for j, centre in enumerate((160, 100)):
+                expected = screen_position(build, factor, coordinate, centre)
+                if positions[2 * i + j] != expected:
+                    print(f"depth {depth}, coordinate {coordinate}, centre {centre}: "
+                          f"{positions[2 * i + j]} instead of {expected}")
+                    return 1
+    print(f"{len(coordinates) ** 2 * 2} screen positions, {len(coordinates)} factors and "
+          f"{len(table)} table entries match the model ({build})")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", choices=("x87", "float48"))
     parser.add_argument("--compare-builds", action="store_true")
-    parser.add_argument("--clock", required=True)
-    parser.add_argument("--frames", type=int, required=True)
-    parser.add_argument("directories", nargs="+")
+    parser.add_argument("--table", metavar="PROGRAM")
+    parser.add_argument("--clock")
+    parser.add_argument("--frames", type=int)
+    parser.add_argument("directories", nargs="*")
     args = parser.parse_args()
+    if args.table is not None:
+        if args.build is None or args.directories:
+            parser.error("--table takes --build and no capture folder")
+        return check_table(args.build, args.table)
+    if args.clock is None or args.frames is None or not args.directories:
+        parser.error("give --clock, --frames and the capture folders")
     hh, mm, rest = args.clock.split(":")
     ss, cc = rest.split(".")
     clock = (int(hh), int(mm), int(ss), int(cc))

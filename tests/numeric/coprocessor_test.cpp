@@ -151,4 +151,29 @@ TEST(PrepareCoprocessorTest, VariableSayingAbsentReportsMissingAndLeavesTheContr
   unsetenv("87");
 }
 
+// The word the check picks from the processor test and the status word after comparing +inf
+// with -inf (C3 bit 14, C2 bit 10, C0 bit 8; the other bits are whatever the coprocessor left).
+TEST(ControlWordForTest, OlderProcessorsAndProjectiveInfinitiesGet1330h) {
+  struct Case {
+    const char* what;
+    bool olderThan286;
+    uint16_t status;
+    uint16_t word;
+  };
+  const Case cases[] = {
+      {"80186, compare not made", true, 0x0000, 0x1330},
+      {"80186 with an 8087: equal", true, 0x4000, 0x1330},
+      {"80286 with an 80287: equal", false, 0x4000, 0x1330},
+      {"equal, with other status bits", false, 0x7A81, 0x1330},
+      {"80387: +inf above -inf", false, 0x0000, 0x1332},
+      {"above, with other status bits", false, 0x3A81, 0x1332},
+      {"less", false, 0x0100, 0x1332},
+      {"unordered", false, 0x4500, 0x1332},
+      {"C3 with C2 alone", false, 0x4400, 0x1332},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ControlWordFor(c.olderThan286, InfinitiesCompareEqual(c.status)), c.word) << c.what;
+  }
+}
+
 }  // namespace

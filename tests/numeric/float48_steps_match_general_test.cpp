@@ -1,4 +1,4 @@
-// The Float48 steps (numeric/real_steps_float48.cpp), which work in 32-bit pieces and estimate
+// The Float48 steps (numeric/float48_steps_body.h), which work in 32-bit pieces and estimate
 // where they can, against the general Float48 operations they stand for, bit for bit: every
 // depth for the perspective factor, remembered or not; the demo's whole range and random
 // operands of every size for the screen position; every table index for sine and cosine.

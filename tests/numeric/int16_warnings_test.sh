@@ -9,7 +9,7 @@ shift 2
 status=0
 for file in "$@"; do
   if ! "$clang" --target=msp430 -ffreestanding -fno-exceptions -fno-rtti -std=c++20 -Os \
-    -Wall -Wextra -Wconversion -Winteger-overflow -Werror -fsyntax-only -I "$root" \
+    -Wall -Wextra -Wconversion -Winteger-overflow -Werror -fsyntax-only -DDOTCLOUD_X87_CALLS -I "$root" \
     "$root/$file"; then
     echo "FAIL: $file with a 16-bit int" >&2
     status=1

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The DOS release zip: exactly the two programs, README.TXT and FILE_ID.DIZ; the texts as DOS
+# The DOS release zip: exactly the two programs for an 80186, the same two for a 386, README.TXT
+# and FILE_ID.DIZ; the texts as DOS
 # shows them (code page 437, CR LF, 80 columns; a FILE_ID.DIZ of at most 10 lines of 45); and
 # the programs taken from the zip run in DOSBox, and README.TXT's DOSBox line, run as printed,
 # opens a 4:3 window that closes when a key ends the demo.
@@ -22,7 +23,7 @@ trap cleanup EXIT
 [ -f "$zip" ] || fail "no $zip"
 
 names=$(unzip -Z1 "$zip" | sort | paste -sd' ')
-[ "$names" = "DOTCLD87.COM DOTCLOUD.COM FILE_ID.DIZ README.TXT" ] ||
+[ "$names" = "DOT87386.COM DOTCL386.COM DOTCLD87.COM DOTCLOUD.COM FILE_ID.DIZ README.TXT" ] ||
   fail "the zip holds '$names'"
 unzip -q "$zip" -d "$work"
 
@@ -48,7 +49,7 @@ check_dos_text "$work/README.TXT" 80 1000
 check_dos_text "$work/FILE_ID.DIZ" 45 10
 
 # What the readme must tell: both programs, how to start them, the variable, the exit codes.
-for topic in DOTCLOUD DOTCLD87 'SET 87=Y' 'SET 87=N' dosbox 'Exit codes' '  0 ' '  255 '; do
+for topic in DOTCLOUD DOTCLD87 DOTCL386 DOT87386 80186 'SET 87=Y' 'SET 87=N' dosbox 'Exit codes' '  0 ' '  255 '; do
   grep -qF "$topic" "$work/README.TXT" || fail "README.TXT does not mention '$topic'"
 done
 
@@ -56,11 +57,12 @@ done
 # one of the DOS tests' helpers, says how the program left the machine.
 cp "$com_dir/KEYIN.COM" "$com_dir/REPORT.COM" "$work/"
 printf '%s\r\n' '@ECHO OFF' KEYIN DOTCLOUD 'REPORT > FLOAT48.TXT' KEYIN DOTCLD87 'REPORT > X87.TXT' \
+  KEYIN DOTCL386 'REPORT > F386.TXT' KEYIN DOT87386 'REPORT > X386.TXT' \
   'SET 87=N' 'DOTCLD87 > NOX87.OUT' 'REPORT > NOX87.TXT' >"$work/TEST.BAT"
 bash "$dosbox_run" --timeout 60 "$work" || fail "DOSBox did not run the batch to its end"
 
 # report | exit code | video mode afterwards
-runs=("FLOAT48|0000|03" "X87|0000|03" "NOX87|00FF|03")
+runs=("FLOAT48|0000|03" "X87|0000|03" "F386|0000|03" "X386|0000|03" "NOX87|00FF|03")
 for run in "${runs[@]}"; do
   IFS='|' read -r report exit_code mode <<<"$run"
   [ -f "$work/$report.TXT" ] || fail "$report: the program did not come back to the batch"

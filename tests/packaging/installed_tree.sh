@@ -3,12 +3,15 @@
 #   check_installed_tree PREFIX COM_DIR APP_ID [INSTALLED_PREFIX]
 # INSTALLED_PREFIX is the prefix as the installed files see it, when PREFIX is inside a root.
 
-# relative path | what it must be
+# relative path | what it must be (dos: the built program it must equal, from COM_DIR, the 386
+# programs' folder)
 installed_files=(
   "games/dotcloud|program"
   "games/dotcloud87|program"
-  "share/games/dotcloud/DOTCLOUD.COM|dos"
-  "share/games/dotcloud/DOTCLD87.COM|dos"
+  "share/games/dotcloud/DOTCLOUD.COM|dos:../com186/DOTCLOUD.COM"
+  "share/games/dotcloud/DOTCLD87.COM|dos:../com186/DOTCLD87.COM"
+  "share/games/dotcloud/DOTCL386.COM|dos:DOTCLOUD.COM"
+  "share/games/dotcloud/DOT87386.COM|dos:DOTCLD87.COM"
   "share/man/man6/dotcloud.6.gz|gzip"
   "share/man/man6/dotcloud87.6.gz|link-to:dotcloud.6.gz"
   "share/doc/dotcloud/copyright|text"
@@ -26,7 +29,7 @@ check_installed_file() {
   local path=$1 kind=$2 com_dir=$3
   case "$kind" in
     program) [ -f "$path" ] && [ -x "$path" ] || fail "$path is not an executable file" ;;
-    dos) cmp -s "$path" "$com_dir/$(basename "$path")" || fail "$path is not the built DOS program" ;;
+    dos:*) cmp -s "$path" "$com_dir/${kind#dos:}" || fail "$path is not the built DOS program" ;;
     gzip) gzip -t "$path" 2>/dev/null || fail "$path is not a whole gzip file" ;;
     link-to:*)
       [ "$(readlink "$path")" = "${kind#link-to:}" ] || fail "$path is not a link to ${kind#link-to:}"

@@ -2,7 +2,7 @@
 """Checks of the web page in Debian's Chromium, headless.
 
     page_checks.py size PAGE_DIR
-    page_checks.py frames PAGE_DIR HOST_DOTCLOUD CLOCK
+    page_checks.py frames PAGE_DIR HOST_DOTCLOUD HOST_DOTCLOUD87 CLOCK
     page_checks.py endings|kept|refusals|file-loads-cleanly|static-server|picture|paced|
                    without-webassembly PAGE_DIR
     page_checks.py screenshot PAGE_DIR OUT.png
@@ -53,6 +53,9 @@ STATE = """({state: document.body.dataset.state, exitCode: document.body.dataset
   console: document.getElementById('console').textContent,
   canvasShown: !document.getElementById('screen').hidden,
   againShown: !document.getElementById('again').hidden,
+  other: document.getElementById('other').hidden ? null :
+         document.getElementById('other').textContent,
+  build: document.body.dataset.build,
   frames: window.dotcloudTestHook.count})"""
 
 failures = []
@@ -148,38 +151,73 @@ def check_size(page):
           f"{PAGE_BUDGET}")
 
 
-def check_frames(page, host_program, clock):
+def capture_host(host_program, clock):
+    """The host program's first frames and palettes at the clock, or None."""
     with tempfile.TemporaryDirectory() as capture:
         environment = dict(os.environ, DOTCLOUD_DISPLAY="headless", DOTCLOUD_CLOCK=clock,
                            DOTCLOUD_KEY_AFTER=str(CAPTURED_FRAMES), DOTCLOUD_CAPTURE=capture)
         result = subprocess.run([host_program], env=environment, timeout=120)
-        if not check(result.returncode == 0, f"the host program ran, exit code "
+        if not check(result.returncode == 0, f"{os.path.basename(host_program)} ran, exit code "
                      f"{result.returncode}"):
-            return
+            return None
         names = sorted(name for name in os.listdir(capture) if name.startswith("frame-"))
-        host = [read_png(os.path.join(capture, name)) for name in names]
-    with open_browser(keep="Infinity") as browser:
-        browser.navigate(page_url(page, clock=clock, **{"key-after": CAPTURED_FRAMES},
-                                  unpaced=1))
-        ended = wait_for_end(browser, timeout=120)
-        check(ended["state"] == "ended" and ended["exitCode"] == "0",
-              f"the page ended with exit code 0: {ended}")
-        count = ended["frames"]
-        check(count == len(host) == CAPTURED_FRAMES,
-              f"the page showed {count} frames, the host program captured {len(host)}")
-        frames, palettes = read_frames(browser, 0, min(count, len(host)))
+        return [read_png(os.path.join(capture, name)) for name in names]
+
+
+def page_frames_equal(build, frames, palettes, host):
+    """Whether a page run's frames and palettes equal the host program's captures."""
+    if not check(len(frames) == len(host) == CAPTURED_FRAMES,
+                 f"{build}: the page showed {len(frames)} frames, the host program captured "
+                 f"{len(host)}"):
+        return False
     for n, (frame, palette) in enumerate(zip(frames, palettes)):
         host_frame, host_palette = host[n]
         if frame != host_frame:
             at = next(i for i in range(FRAME_BYTES) if frame[i] != host_frame[i])
-            check(False, f"frame {n + 1}: first difference at row {at // 320}, column "
-                  f"{at % 320}: page {frame[at]}, host {host_frame[at]}")
-            return
+            return check(False, f"{build}: frame {n + 1}: first difference at row {at // 320}, "
+                         f"column {at % 320}: page {frame[at]}, host {host_frame[at]}")
         if palette != host_palette:
-            check(False, f"frame {n + 1}: the page's palette differs from the capture's")
+            return check(False, f"{build}: frame {n + 1}: the page's palette differs from the "
+                         "capture's")
+    return check(all(any(frame) for frame in frames[1:]),
+                 f"{build}: {len(frames)} frames and palettes equal the host's captures byte "
+                 "for byte")
+
+
+def check_frames(page, host_dotcloud, host_dotcloud87, clock):
+    host = {"dotcloud": capture_host(host_dotcloud, clock),
+            "dotcloud87": capture_host(host_dotcloud87, clock)}
+    if None in host.values():
+        return
+    shown = {}
+    with open_browser(keep="Infinity") as browser:
+        # dotcloud87 from the address, then dotcloud from the choice on its end screen.
+        browser.navigate(page_url(page, build="dotcloud87", clock=clock,
+                                  **{"key-after": CAPTURED_FRAMES}, unpaced=1))
+        for build in ("dotcloud87", "dotcloud"):
+            browser.wait_for(f"document.body.dataset.build === '{build}'", 10)
+            ended = wait_for_end(browser, timeout=120)
+            check(ended["state"] == "ended" and ended["exitCode"] == "0" and
+                  ended["build"] == build, f"{build}: the page ended with exit code 0: {ended}")
+            shown[build] = read_frames(browser, 0, ended["frames"])
+            if build == "dotcloud87":
+                browser.evaluate("(() => { const hook = window.dotcloudTestHook; hook.count = 0;"
+                                 " hook.frames = []; hook.palettes = []; })()")
+                click(browser, *centre_of(browser, "other"))
+    for build in ("dotcloud87", "dotcloud"):
+        if not page_frames_equal(build, *shown[build], host[build]):
             return
-    check(len(frames) > 0 and all(any(frame) for frame in frames[1:]),
-          f"{len(frames)} frames and palettes equal the host's captures byte for byte")
+    linux = [n for n in range(CAPTURED_FRAMES) if host["dotcloud"][n] != host["dotcloud87"][n]]
+    page = [n for n in range(CAPTURED_FRAMES)
+            if shown["dotcloud"][0][n] != shown["dotcloud87"][0][n]]
+    check(linux and page == linux, f"the builds' frames differ in the page where they differ on "
+          f"Linux: {len(page)} frames, the first {page[:1]}")
+
+
+def centre_of(browser, element):
+    return browser.evaluate(f"(() => {{ const r = document.getElementById('{element}')"
+                            ".getBoundingClientRect(); return [r.x + r.width / 2,"
+                            " r.y + r.height / 2]; })()")
 
 
 def give_focus(browser):
@@ -241,6 +279,7 @@ KEPT = [
     ("a double click", lambda b: (give_focus(b), double_click(b, 640, 480)), True),
     ("the fullscreen button", lambda b: (give_focus(b), press_fullscreen_button(b)), True),
 ]
+COPROCESSOR_NOTICE = "Numeric co-processor required\r\n"
 
 
 def status_of(code, how):
@@ -253,8 +292,10 @@ def check_ending(browser, name, code, console, how="by a key"):
           f"{name}: ended with exit code {code}: {ended['exitCode']}")
     check(ended["status"] == status_of(code, how), f"{name}: says {ended['status']!r}")
     check(ended["console"] == console, f"{name}: text screen shows {ended['console']!r}")
-    check(not ended["canvasShown"] and ended["againShown"],
-          f"{name}: back on the text screen, offering to start again")
+    check(not ended["canvasShown"] and ended["againShown"] and
+          ended["other"] == "Start dotcloud87",
+          f"{name}: back on the text screen, offering to start again or the other build: "
+          f"{ended['other']!r}")
     check(ended["frames"] % 2 == 0, f"{name}: the last pass ran whole: {ended['frames']} frames")
     return ended
 
@@ -278,14 +319,29 @@ def check_endings(page):
 
         # Start again: a fresh run from the button, which a key then ends.
         frames_before = state(browser)["frames"]
-        again = browser.evaluate("(() => { const r = document.getElementById('again')"
-                                 ".getBoundingClientRect(); return [r.x + r.width / 2,"
-                                 " r.y + r.height / 2]; })()")
-        click(browser, *again)
+        click(browser, *centre_of(browser, "again"))
         wait_for_frames(browser, frames_before + 10)
         check(state(browser)["state"] == "running", "Start again: running again")
         press_key(browser, "a", "KeyA", 65, "a")
         check_ending(browser, "a key in the second run", "0", "")
+
+        # The other build from the end screen, and back.
+        frames_before = state(browser)["frames"]
+        click(browser, *centre_of(browser, "other"))
+        wait_for_frames(browser, frames_before + 10)
+        running = state(browser)
+        check(running["state"] == "running" and running["build"] == "dotcloud87",
+              f"Start dotcloud87: running {running['build']}")
+        press_key(browser, "a", "KeyA", 65, "a")
+        ended = wait_for_end(browser, timeout=10)
+        check(ended["status"] == "dotcloud87 ended by a key with exit code 0." and
+              ended["againShown"] and ended["other"] == "Start dotcloud",
+              f"dotcloud87 ended: says {ended['status']!r}, offers {ended['other']!r}")
+        click(browser, *centre_of(browser, "other"))
+        wait_for_frames(browser, ended["frames"] + 10)
+        check(state(browser)["build"] == "dotcloud", "Start dotcloud: running dotcloud again")
+        press_key(browser, "a", "KeyA", 65, "a")
+        check_ending(browser, "a key in dotcloud again", "0", "")
 
         # The test controls of the host programs.
         browser.navigate(page_url(page, **{"key-after": 0}))
@@ -356,9 +412,11 @@ REFUSALS = [
     ({"clock": "25:00:00.00"},
      'dotcloud: clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not '
      '"25:00:00.00"'),
-    ({"build": "dotcloud87"},
-     "dotcloud: build=dotcloud87 needs an x87 coprocessor, which a browser does not have; "
-     "the page runs dotcloud"),
+    ({"build": "DOTCLD87"},
+     'dotcloud: build must be dotcloud or dotcloud87, not "DOTCLD87"'),
+    ({"build": "dotcloud87", "87": "N", "clock": "12:34:56"},
+     'dotcloud: clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not '
+     '"12:34:56"'),
     ({"key-after": "soon"},
      'dotcloud: key-after must be a number of retraces, 0 or more, not "soon"'),
     ({"key-after": ["1", "2"]}, "dotcloud: key-after is given more than once"),
@@ -367,7 +425,7 @@ REFUSALS = [
     ({"key-after": "5\0junk"},
      'dotcloud: key-after must be a number of retraces, 0 or more, not "5\\x00junk"'),
     ({"build": "dotcloud\0x", "key-after": "3"},
-     'dotcloud: build must be dotcloud, not "dotcloud\\x00x"'),
+     'dotcloud: build must be dotcloud or dotcloud87, not "dotcloud\\x00x"'),
     ({"unpaced": "1\0x", "key-after": "3"}, 'dotcloud: unpaced must be 0 or 1, not "1\\x00x"'),
     # However long, with its true length; past what the page reads, refused unread.
     ({"key-after": "9" * 300},
@@ -379,6 +437,20 @@ REFUSALS = [
      'dotcloud: a parameter\'s name of 5000 bytes is more than the 4096 the page reads'),
     ({f"p{i}": "1" for i in range(40)},
      'dotcloud: the address has 40 parameters, more than the 32 the page reads'),
+]
+
+# The 87 parameter, as dotcloud87's environment variable: the notice and 255, or the demo.
+COPROCESSOR_CASES = [
+    # parameters, whether the demo runs
+    ({"build": "dotcloud87", "87": "N"}, False),
+    ({"build": "dotcloud87", "87": ""}, False),
+    ({"build": "dotcloud87", "87": "no"}, False),
+    ({"build": "dotcloud87", "87": " Y"}, False),
+    ({"build": "dotcloud87", "87": "Y"}, True),
+    ({"build": "dotcloud87", "87": "yes"}, True),
+    ({"build": "dotcloud87"}, True),
+    ({"build": "dotcloud", "87": "N"}, True),
+    ({"87": "N"}, True),
 ]
 
 
@@ -402,6 +474,24 @@ def check_refusals(page):
             ended = wait_for_end(browser, timeout=10)
             check(ended["exitCode"] == "0" and ended["frames"] == 4,
                   f"{parameters}: the cloud plays: {ended}")
+        for parameters, runs in COPROCESSOR_CASES:
+            browser.navigate(page_url(page, **parameters, **{"key-after": 4}))
+            ended = wait_for_end(browser, timeout=10)
+            time.sleep(0.3)
+            later = state(browser)
+            build = parameters.get("build", "dotcloud")
+            if runs:
+                check(ended["exitCode"] == "0" and later["frames"] == 4 and
+                      ended["console"] == "" and ended["build"] == build,
+                      f"{parameters}: {build} runs: {ended}")
+                continue
+            check(ended["state"] == "ended" and ended["exitCode"] == "255" and
+                  ended["console"] == COPROCESSOR_NOTICE and
+                  ended["status"] == "dotcloud87 ended without a coprocessor with exit code 255.",
+                  f"{parameters}: the notice and exit code 255: {ended}")
+            check(later["frames"] == 0 and not later["canvasShown"] and
+                  later["other"] == "Start dotcloud",
+                  f"{parameters}: nothing of the demo runs, dotcloud is offered: {later}")
 
 
 def check_without_webassembly(page):

@@ -18,13 +18,16 @@ TEST(PageSettingsTest, NoParametersMeanThePacedDemoOnTheLocalClock) {
   EXPECT_FALSE(settings.keyAfter);
   EXPECT_FALSE(settings.breakAfter);
   EXPECT_FALSE(settings.unpaced);
+  EXPECT_EQ(settings.build, PageBuild::Float48);
+  EXPECT_TRUE(CoprocessorCounts(settings));
 }
 
 TEST(PageSettingsTest, ReadsEveryParameter) {
   PageSettings settings;
   std::string error;
   ASSERT_TRUE(ReadPageSettings({{"clock", "23:59:59.99"},
-                                {"build", "dotcloud"},
+                                {"build", "dotcloud87"},
+                                {"87", "n"},
                                 {"key-after", "720"},
                                 {"break-after", "0"},
                                 {"unpaced", "1"}},
@@ -35,9 +38,37 @@ TEST(PageSettingsTest, ReadsEveryParameter) {
   EXPECT_EQ(settings.clock->minutes, 59);
   EXPECT_EQ(settings.clock->seconds, 59);
   EXPECT_EQ(settings.clock->hundredths, 99);
+  EXPECT_EQ(settings.build, PageBuild::Coprocessor);
+  EXPECT_EQ(settings.variable87, "n");
   EXPECT_EQ(settings.keyAfter, 720u);
   EXPECT_EQ(settings.breakAfter, 0u);
   EXPECT_TRUE(settings.unpaced);
+}
+
+TEST(PageSettingsTest, BuildNamesEitherProgram) {
+  for (const auto& [value, build] : {std::pair{"dotcloud", PageBuild::Float48},
+                                     std::pair{"dotcloud87", PageBuild::Coprocessor}}) {
+    PageSettings settings;
+    std::string error;
+    ASSERT_TRUE(ReadPageSettings({{"build", value}}, settings, error)) << error;
+    EXPECT_EQ(settings.build, build) << value;
+  }
+}
+
+// As the variable: by its first character alone, Y or y for present, anything else, an empty
+// value too, for absent; without it the page's coprocessor is there.
+TEST(PageSettingsTest, The87ParameterDecidesByItsFirstCharacter) {
+  const struct {
+    const char* value;
+    bool counts;
+  } cases[] = {{"Y", true},  {"y", true}, {"yes", true}, {"Yx!", true}, {"N", false},
+               {"n", false}, {"", false}, {" Y", false}, {"1", false},  {"ja", false}};
+  for (const auto& c : cases) {
+    PageSettings settings;
+    std::string error;
+    ASSERT_TRUE(ReadPageSettings({{"87", c.value}}, settings, error)) << error;
+    EXPECT_EQ(CoprocessorCounts(settings), c.counts) << '"' << c.value << '"';
+  }
 }
 
 TEST(PageSettingsTest, UnpacedZeroKeepsThePace) {
@@ -107,15 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "break-after must be a number of retraces, 0 or more, not \"1e3\""},
         Refusal{"UnpacedWord", {{"unpaced", "yes"}}, "unpaced must be 0 or 1, not \"yes\""},
         Refusal{"UnpacedEmpty", {{"unpaced", ""}}, "unpaced must be 0 or 1, not \"\""},
-        Refusal{"BuildX87",
-                {{"build", "dotcloud87"}},
-                "build=dotcloud87 needs an x87 coprocessor, which a browser does not have; the "
-                "page runs dotcloud"},
-        Refusal{
-            "BuildUpperCase", {{"build", "DOTCLOUD"}}, "build must be dotcloud, not \"DOTCLOUD\""},
+        Refusal{"BuildUpperCase",
+                {{"build", "DOTCLOUD87"}},
+                "build must be dotcloud or dotcloud87, not \"DOTCLOUD87\""},
+        Refusal{"BuildOfTheDosNames",
+                {{"build", "DOTCLD87"}},
+                "build must be dotcloud or dotcloud87, not \"DOTCLD87\""},
         Refusal{"ClockTwice",
                 {{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
                 "clock is given more than once"},
+        Refusal{"VariableTwice", {{"87", "Y"}, {"87", "N"}}, "87 is given more than once"},
         Refusal{"KeyAfterTwiceAlike",
                 {{"key-after", "7"}, {"utm_source", "x"}, {"key-after", "7"}},
                 "key-after is given more than once"},

@@ -1,0 +1,24 @@
+// The Float48 steps under names of their own.
+#include "numeric/float48_steps.h"
+
+#include "numeric/float48_steps_body.h"
+
+namespace float48_steps {
+
+int16_t ScaledSine(int16_t k) {
+  return Float48ScaledSine(k);
+}
+
+int16_t ScaledCosine(int16_t k) {
+  return Float48ScaledCosine(k);
+}
+
+Float48 PerspectiveFactor(int16_t scale, int16_t depth) {
+  return Float48PerspectiveFactor(scale, depth);
+}
+
+int16_t ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
+  return Float48ScreenPosition(factor, coordinate, centre);
+}
+
+}  // namespace float48_steps
