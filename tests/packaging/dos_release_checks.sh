@@ -91,7 +91,15 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     xdotool getwindowname "$window" | grep -q 'Program: *DOTCLOUD' && break
     sleep 0.1
   done
-  sleep 1
+  # The text screen shows while the program computes its table and cloud, longer on an 80186
+  # build at DOSBox's default speed; mode 13h follows.
+  for _ in $(seq 150); do
+    read -r width height < <(xdotool getwindowgeometry "$window" |
+      sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\)$/\1 \2/p')
+    [ "$height" -ne 400 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
   read -r width height < <(xdotool getwindowgeometry "$window" |
     sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\)$/\1 \2/p')
   [ $((width * 3)) -eq $((height * 4)) ] || fail "'$line' shows the demo at ${width}x$height, not 4:3"
