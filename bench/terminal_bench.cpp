@@ -25,7 +25,7 @@ void SendCells(benchmark::State& state) {
                               static_cast<host::Charset>(state.range(1))};
   const auto& frames = ConsecutiveFrames();
   const standin::Colours colours = standin::ColoursOf(frames[0].dac);
-  const host::CellLayout layout = *host::FitPicture(164, 54);
+  const host::TerminalPicture layout = *host::FitCells(164, 54);
   host::CellScreen screen;
   screen.Forget(layout, style);
   std::vector<host::Cell> cells;
@@ -47,7 +47,7 @@ void SendGraphics(benchmark::State& state) {
   const auto& frames = ConsecutiveFrames();
   const standin::Colours colours = standin::ColoursOf(frames[0].dac);
   host::GraphicsScreen screen(protocol);
-  screen.Forget(host::PictureLayout{static_cast<int>(state.range(1)), 0, 0});
+  screen.Forget(host::TerminalPicture{static_cast<int>(state.range(1)), {}});
   std::string out;
   size_t next = 0, bytes = 0, count = 0;
   for (auto _ : state) {

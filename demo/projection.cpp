@@ -2,9 +2,11 @@
 
 #include "demo/angles.h"
 #include "demo/cloud.h"
+#include "demo/depth_steps.h"
 #include "demo/frame_lists.h"
 #include "demo/tunables.h"
 #include "display/display.h"
+#include "numeric/position_estimate.h"
 #include "numeric/real_steps.h"
 
 // A 32-bit sum of two products brought back to the table's unit. The division truncates toward
@@ -13,9 +15,13 @@ static inline int16_t Unscale(int32_t sum) {
   return static_cast<int16_t>(sum / 1024);
 }
 
-static inline bool OnScreen(int16_t column, int16_t row) {
-  // Column 0 and row 0 stay out: offset 0 means "no pixel".
-  return column >= 1 && column <= FrameWidth - 1 && row >= 1 && row <= FrameHeight - 1;
+// Column 0 and row 0 stay out: offset 0 means "no pixel".
+static inline bool OnScreenColumn(int16_t column) {
+  return column >= 1 && column <= FrameWidth - 1;
+}
+
+static inline bool OnScreenRow(int16_t row) {
+  return row >= 1 && row <= FrameHeight - 1;
 }
 
 // Row 199 starts at 63680, past a 16-bit int: the offset is worked out unsigned.
@@ -24,7 +30,46 @@ static inline uint16_t PixelOffset(int16_t column, int16_t row) {
                                static_cast<uint16_t>(column));
 }
 
+// The factor of a known depth is divided again only where the estimate leaves the position to
+// the exact step, near a half.
+[[gnu::noinline]] static int16_t ExactPosition(int16_t offsetDepth, int16_t coordinate,
+                                               int16_t centre) {
+  return ScreenPosition(FactorOf(offsetDepth), coordinate, centre);
+}
+
+static inline int16_t PositionOf(int32_t multiplier, int16_t offsetDepth, int16_t coordinate,
+                                 int16_t centre) {
+  int16_t position;
+  return EstimatePosition(multiplier, coordinate, centre, position)
+             ? position
+             : ExactPosition(offsetDepth, coordinate, centre);
+}
+
+// The row is worked out only for a column on the screen: a dot off it has no pixel either way.
+static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t turnedX,
+                                int16_t turnedY) {
+  const int16_t column = PositionOf(multiplier, offsetDepth, turnedX, CentreColumn);
+  if (!OnScreenColumn(column)) {
+    return NoPixel;
+  }
+  const int16_t row = PositionOf(multiplier, offsetDepth, turnedY, CentreRow);
+  return OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
+}
+
+// A depth without a slot, or with a factor too large to estimate: out of the loop, which then
+// stays small, and with the exact steps alone, as it is rare.
+[[gnu::noinline]] static void ProjectDotInGeneral(int16_t i, int16_t page, int16_t depth,
+                                                  int16_t turnedX, int16_t turnedY) {
+  const DepthSteps steps = WorkOutDepth(depth);
+  FrameShade[i][page] = steps.shade;
+  const int16_t column = ScreenPosition(steps.factor, turnedX, CentreColumn);
+  const int16_t row = ScreenPosition(steps.factor, turnedY, CentreRow);
+  FrameOffset[i][page] =
+      OnScreenColumn(column) && OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
+}
+
 void ProjectPage(int16_t last, int16_t page) {
+  PrepareDepths();
   for (int16_t i = 0; i <= last; ++i) {
     const int32_t x = Dots[i].x;
     const int32_t y = Dots[i].y;
@@ -34,17 +79,17 @@ void ProjectPage(int16_t last, int16_t page) {
     const int32_t v = Unscale(CosZ * y + SinZ * x);
     const int32_t w = Unscale(CosY * z - SinY * u);
     const int16_t turnedX = Unscale(CosY * u + SinY * z);
-    int16_t depth = Unscale(CosX * v - SinX * w);
+    const int16_t depth = Unscale(CosX * v - SinX * w);
     const int16_t turnedY = Unscale(SinX * v + CosX * w);
 
-    // Shaded for every dot, clipped or not; the low 8 bits are the colour index.
-    FrameShade[i][page] = static_cast<uint8_t>(255 - static_cast<int16_t>(depth + 200) / 7);
-
-    depth = static_cast<int16_t>(depth + DepthOffset);
-    const Float48 factor = depth != 0 ? PerspectiveFactor(Scale, depth) : Float48{};
-    const int16_t column = ScreenPosition(factor, turnedX, CentreColumn);
-    const int16_t row = ScreenPosition(factor, turnedY, CentreRow);
-
-    FrameOffset[i][page] = OnScreen(column, row) ? PixelOffset(column, row) : NoPixel;
+    const auto offsetDepth = static_cast<int16_t>(depth + DepthOffset);
+    const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
+                                            static_cast<uint16_t>(FirstSlotDepth));
+    if (slot >= DepthSlots || DepthMultiplier[slot] == NotEstimable) {
+      ProjectDotInGeneral(i, page, depth, turnedX, turnedY);
+      continue;
+    }
+    FrameShade[i][page] = ShadeOf(depth);
+    FrameOffset[i][page] = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
   }
 }

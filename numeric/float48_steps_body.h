@@ -6,10 +6,11 @@
 // 16-bit mode divides 64 by 32 bits and multiplies 32 by 32 bits in one instruction each, where
 // the general operations need several 64-bit products.
 //
-// A screen position and a table entry are first estimated in 32-bit fixed point with a known
-// bound on the error. Where the estimate lies far enough from a half for the general operations'
-// own roundings not to matter, it decides the integer; otherwise, and for operands outside the
-// estimate's range, the exact path runs.
+// A table entry is first estimated in 32-bit fixed point with a known bound on the error. Where
+// the estimate lies far enough from a half for the general operations' own roundings not to
+// matter, it decides the entry; otherwise, and for angles outside the estimate's range, the exact
+// path runs. The projection estimates most screen positions itself (position_estimate.h) and
+// asks for a position only near a half.
 //
 // Two files give the steps their names, each including this one: real_steps_float48.cpp makes
 // them the demo's (numeric/real_steps.h) in the Float48 build, float48_steps.cpp gives them names
@@ -25,10 +26,9 @@
 #include "numeric/integer_quotient.h"
 
 #if defined(__MSP430__)
-// The 80186 build's forms of the two wide steps (numeric/i186/wide_arithmetic.asm): the
-// quotient in the low half and the remainder in the high; the full signed product.
+// The 80186 build's form of the wide division (numeric/i186/wide_arithmetic.asm): the quotient
+// in the low half and the remainder in the high.
 extern "C" uint64_t DivideUnsigned64By32(uint32_t high, uint32_t low, uint32_t divisor);
-extern "C" int64_t MultiplySigned32(int32_t a, int32_t b);
 #endif
 
 namespace {
@@ -204,60 +204,6 @@ bool EstimateEntry(Float48 angle, unsigned offset, int16_t& entry) {
   return true;
 }
 
-// The factors of the depths met so far, for the scale of the moment: a frame's depths lie in a
-// few hundred values (47 to 393 with the demo's constants) and each is divided once. An exponent
-// byte 0 marks a depth not yet met, as no quotient of two nonzero integers is zero. One more
-// slot holds the factor of a depth beyond them, so that every factor is handed out from the
-// table and the common path never copies one through the stack.
-const uint16_t RememberedDepths = 512;
-const uint16_t OtherDepth = RememberedDepths;
-Float48 rememberedFactors[RememberedDepths + 1];
-int16_t rememberedScale;  // scale 0 needs no memory: its factors are all 0
-
-// Divides for a depth not yet met or beyond the table, or after the scale has changed, and
-// returns the slot that holds the factor.
-[[gnu::noinline]] uint16_t RememberFactor(int16_t scale, int16_t depth) {
-  if (scale != rememberedScale) {
-    for (Float48& factor : rememberedFactors) {
-      factor = Float48{};
-    }
-    rememberedScale = scale;
-  }
-  const auto index = static_cast<uint16_t>(depth);
-  const uint16_t slot = index < RememberedDepths ? index : OtherDepth;
-  rememberedFactors[slot] = Quotient(scale, depth);
-  return slot;
-}
-
-// The estimated screen positions: a factor f with |f| in [1/4, 8) is (T + t) * 2^(e - 160) for
-// its exponent byte e, the significand's top 32 bits T and t in [0, 1) from the rest, so that
-// f * coordinate * 2^32 = (T + t) / 2 * (coordinate << (e - 127)). With floor(T / 2) in its
-// place the estimate of (f * coordinate + centre) * 2^32 is short by under |coordinate << (e -
-// 127)|, 2^19 at most. The general path rounds the product and then the sum to 40 bits, which
-// moves the value by under 2^-20 (2^12 units of 2^-32) for such operands; an estimate of the
-// value plus a half whose fraction lies 2^19 + 2^12 units or more from the integers decides the
-// position.
-const int FactorLowestExponent = Bias - 2;
-const unsigned FactorExponents = 5;
-const uint32_t PositionMargin = (uint32_t{1} << 19) + (uint32_t{1} << 12);
-const uint32_t PositionHalf = uint32_t{1} << 31;
-
-// The 64-bit product of two signed 32-bit integers, in halves: one instruction on x86, where
-// GCC's 16-bit code would work out the full 64 by 64-bit product.
-inline void MultiplyWide(int32_t a, int32_t b, int32_t& high, uint32_t& low) {
-#if defined(__i386__) || defined(__x86_64__)
-  __asm__("imull %3" : "=a"(low), "=d"(high) : "a"(a), "rm"(b) : "cc");
-#elif defined(__MSP430__)
-  const int64_t product = MultiplySigned32(a, b);
-  low = static_cast<uint32_t>(product);
-  high = static_cast<int32_t>(product >> 32);
-#else
-  const int64_t product = int64_t{a} * b;
-  low = static_cast<uint32_t>(product);
-  high = static_cast<int32_t>(product >> 32);
-#endif
-}
-
 // One table entry, sine (offset 0) or cosine (1), in one function for both: the angle stays in
 // registers, where a call that returned it would pass it through the stack.
 int16_t ScaledEntry(int16_t k, unsigned offset) {
@@ -277,30 +223,13 @@ FLOAT48_HOT int16_t Float48ScaledCosine(int16_t k) {
   return ScaledEntry(k, 1);
 }
 
+// The projection divides once for each depth and estimates most positions itself
+// (demo/depth_steps.h, numeric/position_estimate.h): these are the exact steps.
 FLOAT48_HOT Float48 Float48PerspectiveFactor(int16_t scale, int16_t depth) {
-  auto slot = static_cast<uint16_t>(depth);
-  if (scale != rememberedScale || slot >= RememberedDepths ||
-      ExponentOf(rememberedFactors[slot]) == 0) {
-    slot = RememberFactor(scale, depth);
-  }
-  return rememberedFactors[slot];
+  return Quotient(scale, depth);
 }
 
 FLOAT48_HOT int16_t Float48ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
-  const unsigned scaling = static_cast<unsigned>(ExponentOf(factor) - FactorLowestExponent);
-  if (scaling < FactorExponents) {
-    const auto halved = static_cast<int32_t>(SignificandTop32(factor) >> 1);
-    const int32_t scaled = int32_t{coordinate} * (int32_t{1} << scaling);
-    int32_t high;
-    uint32_t low;
-    MultiplyWide(halved, IsNegative(factor) ? -scaled : scaled, high, low);
-    // Plus a half, so that the integer part is the rounded value.
-    const uint32_t fraction = low + PositionHalf;
-    const int32_t whole = high + centre + (fraction < low ? 1 : 0);
-    if (fraction - PositionMargin <= 0u - 2 * PositionMargin) {
-      return static_cast<int16_t>(whole);
-    }
-  }
   return ExactScreenPosition(factor, coordinate, centre);
 }
 

@@ -151,6 +151,9 @@ void ShowFrame(const Machine& machine, int64_t dueNanos) {
 bool InputWhileWaiting() {
   return host::display.presenter->InputWhileWaiting();
 }
+bool WaitEndsOnInput() {
+  return host::display.presenter->WaitEndsOnInput();
+}
 void WaitUntil(int64_t nanos) {
   host::display.presenter->WaitUntil(nanos);
 }

@@ -177,13 +177,9 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     }
     settings.terminal = *choice;
   }
-  if (const char* clock = lookup("DOTCLOUD_CLOCK")) {
-    settings.clock = standin::ParseClock(clock);
-    if (!settings.clock) {
-      error = "DOTCLOUD_CLOCK must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
-              standin::QuoteValue(clock);
-      return false;
-    }
+  if (const char* clock = lookup("DOTCLOUD_CLOCK");
+      clock && !standin::ReadClock("DOTCLOUD_CLOCK", clock, settings.clock, error)) {
+    return false;
   }
   const struct {
     const char* name;

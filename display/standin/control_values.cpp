@@ -1,5 +1,7 @@
 #include "display/standin/control_values.h"
 
+#include "display/standin/quoted_value.h"
+
 namespace standin {
 namespace {
 
@@ -47,6 +49,16 @@ std::optional<uint64_t> ParseCount(const std::string& text, uint64_t largest) {
     value = value * 10 + digit;
   }
   return value;
+}
+
+bool ReadClock(const std::string& name, const std::string& text, std::optional<TimeOfDay>& clock,
+               std::string& error) {
+  clock = ParseClock(text);
+  if (!clock) {
+    error =
+        name + " must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " + QuoteValue(text);
+  }
+  return clock.has_value();
 }
 
 }  // namespace standin

@@ -22,6 +22,9 @@ void FinishFrame(Machine& machine);
 void ShowFrame(const Machine& machine, int64_t dueNanos);
 // Whether input can arrive while a retrace is awaited; when not, the wait is a single one.
 bool InputWhileWaiting();
+// Whether WaitUntil returns early by itself once input has come: then the wait is a single
+// one too, with the input read each time it returns.
+bool WaitEndsOnInput();
 // Returns by that moment, or soon for one already past, doing the front end's own work
 // meanwhile.
 void WaitUntil(int64_t nanos);

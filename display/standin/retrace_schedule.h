@@ -81,6 +81,15 @@ class RetracePacer {
     }
     Reached();
   }
+  // Returns once that retrace has begun. idle(wakeBy) runs at least once, each time with the
+  // retrace's own moment: for a front end whose idle wakes early by itself when input comes.
+  template <typename Idle>
+  void AwaitWoken(Idle&& idle) {
+    do {
+      idle(due_);
+    } while (MonotonicNanos() < due_);
+    Reached();
+  }
   const PacingStatistics& Statistics() const { return statistics_; }
 
  private:

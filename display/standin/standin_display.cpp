@@ -34,7 +34,12 @@ void EnterDisplayCall() {
 void AwaitPacedRetrace() {
   const int64_t due = standIn.pacer.Next();
   ShowFrame(standIn.machine, due);
-  if (InputWhileWaiting()) {
+  if (InputWhileWaiting() && WaitEndsOnInput()) {
+    standIn.pacer.AwaitWoken([](int64_t wakeBy) {
+      PollInput(standIn.machine);
+      WaitUntil(wakeBy);
+    });
+  } else if (InputWhileWaiting()) {
     standIn.pacer.Await([](int64_t wakeBy) {
       PollInput(standIn.machine);
       WaitUntil(wakeBy);

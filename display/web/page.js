@@ -28,12 +28,12 @@
 
   // The frame at its own size, then enlarged by whole numbers with hard edges, then brought to
   // the picture's shape (4:3) smoothly: every pixel the same size, sharp but for a blended edge.
-  // The program says the sizes before its first frame.
+  // The program says the frame's size and the picture's step before its first frame.
   const frameCanvas = document.createElement('canvas');
   const frameContext = frameCanvas.getContext('2d');
   let frameImage = null;
   let framePixels = null;
-  let shape = null;  // the picture's width and height in lowest terms
+  let step = null;  // the picture's width and height in lowest terms
   const colours = new Uint32Array(256);
   const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
   const enlarged = document.createElement('canvas');
@@ -43,30 +43,26 @@
   const named = address.find(([name]) => name === 'build');
   const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
 
-  function describeFrame(width, height, aspectWidth, aspectHeight) {
+  function describeFrame(width, height, stepWidth, stepHeight) {
     frameCanvas.width = width;
     frameCanvas.height = height;
     frameImage = frameContext.createImageData(width, height);
     framePixels = new Uint32Array(frameImage.data.buffer);
-    const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
-    const common = divisor(aspectWidth, aspectHeight);
-    shape = { width: aspectWidth / common, height: aspectHeight / common };
+    step = { width: stepWidth, height: stepHeight };
     fitPicture();
   }
 
   function fitPicture() {
-    if (!shape) {
+    if (!step) {
       return;
     }
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(window.innerWidth * ratio);
     const height = Math.floor(window.innerHeight * ratio);
-    let w = width - width % shape.width;
-    let h = w / shape.width * shape.height;
-    if (h > height) {
-      h = height - height % shape.height;
-      w = h / shape.height * shape.width;
-    }
+    // The program's WholeSteps and Centre, as for every picture of the frame.
+    const steps = Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
+    const w = steps * step.width;
+    const h = steps * step.height;
     screen.width = w;
     screen.height = h;
     Object.assign(screen.style, {

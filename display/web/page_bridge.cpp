@@ -27,8 +27,8 @@ EM_JS(void, BridgeShowPageFrame,
   Module.showFrame(HEAPU8.subarray(frame, frame + frameBytes),
                    HEAPU8.subarray(palette, palette + paletteBytes));
 });
-EM_JS(void, BridgeDescribePageFrame, (int width, int height, int aspectWidth, int aspectHeight),
-      { Module.describeFrame(width, height, aspectWidth, aspectHeight); });
+EM_JS(void, BridgeDescribePageFrame, (int width, int height, int stepWidth, int stepHeight),
+      { Module.describeFrame(width, height, stepWidth, stepHeight); });
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -45,10 +45,16 @@ EM_JS(int, BridgePageTimeOfDay, (), {
 });
 
 // The timeout is set from a message task, never from a timeout's own callback: a chain of
-// timeouts, each set by the one before, would be held to at least 4 ms apiece.
+// timeouts, each set by the one before, would be held to at least 4 ms apiece. One channel
+// serves every sleep. While the page is hidden nothing is shown, so nothing runs: the program
+// sleeps on until the page is shown again.
 EM_ASYNC_JS(void, BridgeSleepUntilPageTime, (double millis), {
+  while (document.hidden) {
+    await new Promise(shown => document.addEventListener('visibilitychange', shown,
+                                                         { once: true }));
+  }
   await new Promise(wake => {
-    const channel = new MessageChannel();
+    const channel = Module.sleepChannel || (Module.sleepChannel = new MessageChannel());
     channel.port1.onmessage = () => setTimeout(wake, millis - performance.now());
     channel.port2.postMessage(0);
   });
@@ -93,8 +99,8 @@ void DiscardPageInput() {
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
   BridgeShowPageFrame(frame, FrameBytes, palette, DacEntries * 3);
 }
-void DescribePageFrame(int width, int height, int aspectWidth, int aspectHeight) {
-  BridgeDescribePageFrame(width, height, aspectWidth, aspectHeight);
+void DescribePageFrame(int width, int height, int stepWidth, int stepHeight) {
+  BridgeDescribePageFrame(width, height, stepWidth, stepHeight);
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);

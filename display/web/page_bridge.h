@@ -26,8 +26,9 @@ PageInput TakePageInput();
 // Input typed ahead of a Ctrl-Break is dropped with the keyboard buffer.
 void DiscardPageInput();
 
-// The frame's size and the shape of the picture it is shown as, before any frame.
-void DescribePageFrame(int width, int height, int aspectWidth, int aspectHeight);
+// The frame's size and the smallest whole step of the picture it is shown as (the monitor's
+// shape in lowest terms), before any frame.
+void DescribePageFrame(int width, int height, int stepWidth, int stepHeight);
 // A finished frame: the frame memory and the palette as 8-bit red, green and blue. The page
 // keeps views of them, which stay valid.
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette);

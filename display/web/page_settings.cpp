@@ -14,12 +14,7 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
   const std::string& name = parameter.name;
   const std::string& value = parameter.value;
   if (name == "clock") {
-    settings.clock = standin::ParseClock(value);
-    if (!settings.clock) {
-      error = "clock must be HH:MM:SS.hh, a time of day such as 12:34:56.78, not " +
-              standin::QuoteValue(value);
-    }
-    return settings.clock.has_value();
+    return standin::ReadClock(name, value, settings.clock, error);
   }
   if (name == "build") {
     if (value != Float48BuildName && value != CoprocessorBuildName) {

@@ -7,6 +7,7 @@
 
 #include "display/keystrokes.h"
 #include "display/standin/keystroke_makers.h"
+#include "display/standin/picture_fit.h"
 #include "display/standin/port.h"
 #include "display/standin/quoted_value.h"
 #include "display/standin/standin_display.h"
@@ -82,7 +83,7 @@ bool ReadPageParameters(std::vector<PageParameter>& parameters, std::string& err
 }
 
 void OpenPageDisplay(bool paced) {
-  DescribePageFrame(FrameWidth, FrameHeight, standin::AspectWidth, standin::AspectHeight);
+  DescribePageFrame(FrameWidth, FrameHeight, standin::AspectStep.width, standin::AspectStep.height);
   display.paced = paced;
   display.sliceStart = standin::MonotonicNanos();
   standin::ResetStandIn();
@@ -125,8 +126,14 @@ void FinishFrame(Machine& machine) {
 
 void ShowFrame(const Machine&, int64_t) {}
 
+// The page queues keys, clicks and taps by itself, to be taken once the retrace has begun: one
+// wake a retrace, where looking for input would wake the program every few milliseconds.
 bool InputWhileWaiting() {
-  return true;
+  return false;
+}
+
+bool WaitEndsOnInput() {
+  return false;
 }
 
 void WaitUntil(int64_t nanos) {

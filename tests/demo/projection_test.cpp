@@ -105,6 +105,32 @@ TEST_F(ProjectionEdgeTest, ZeroDepthPutsTheDotAtTheCentre) {
   EXPECT_EQ(FrameShade[0][1], 230);
 }
 
+// One dot, unturned, at x = 10 and depth y = 80 (shade 255 - 280 / 7 = 215), under tunables
+// changed from call to call: every call must use its own, never a depth worked out for others,
+// whether the depth after the offset is one the projection keeps or lies outside them.
+TEST_F(ProjectionEdgeTest, FollowsScaleAndDepthOffsetFromCallToCall) {
+  struct Step {
+    int16_t scale, depthOffset;
+    uint16_t offset;
+  };
+  const Step steps[] = {
+      {300, 220, 32170},   // 300 / 300 = 1
+      {600, 220, 32180},   // 2, at the same depth
+      {600, 520, 32170},   // 600 / 600 = 1, a depth beyond those kept
+      {300, 520, 32165},   // 0.5
+      {300, 70, 32180},    // 300 / 150 = 2
+      {300, -400, 32151},  // 300 / -320 = -0.9375: 150.625
+      {300, 220, 32170},
+  };
+  for (const Step& step : steps) {
+    Scale = step.scale;
+    DepthOffset = step.depthOffset;
+    Project(0, 0, 0, Dot{10, 80, 0}, 0);
+    EXPECT_EQ(FrameOffset[0][0], step.offset) << step.scale << ", " << step.depthOffset;
+    EXPECT_EQ(FrameShade[0][0], 215) << step.scale << ", " << step.depthOffset;
+  }
+}
+
 TEST_F(ProjectionEdgeTest, NegativeLastTouchesNothing) {
   FrameOffset[0][0] = 1234;
   FrameShade[0][0] = 99;

@@ -119,7 +119,7 @@ TEST(SharpScalerTest, ChangedPartsRewrittenMatchAPictureDrawnAfresh) {
       }
       const auto colours = DistinctColours(round == 4 ? 0x55AA55AAu : 0);
       const std::vector<uint32_t> before = kept;
-      const std::vector<Rect> written = scaler.Scale(frame.data(), colours, kept.data(), pitch);
+      const std::span<const Rect> written = scaler.Scale(frame.data(), colours, kept.data(), pitch);
 
       SharpScaler fresh;
       fresh.Layout(picture, Scaling::Sharp);
@@ -145,6 +145,50 @@ TEST(SharpScalerTest, ChangedPartsRewrittenMatchAPictureDrawnAfresh) {
     }
     // Nothing changed: nothing written.
     EXPECT_TRUE(scaler.Scale(frame.data(), DistinctColours(0), kept.data(), pitch).empty());
+  }
+}
+
+// One frame pixel changed: exactly the picture pixels whose taps read it are written, and for a
+// pixel that no picture pixel reads (a picture smaller than the frame), nothing.
+TEST(SharpScalerTest, WritesOnlyThePicturePixelsAChangedPixelReaches) {
+  struct Case {
+    Size picture;
+    int x, y;
+  };
+  const Case cases[] = {
+      {{960, 720}, 0, 0},   {{960, 720}, 319, 199}, {{960, 720}, 160, 100}, {{933, 700}, 17, 3},
+      {{2880, 2160}, 5, 7}, {{200, 150}, 1, 1},     {{200, 150}, 318, 198},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.picture.width << "x" << c.picture.height << " at " << c.x << "," << c.y);
+    const Size steps = SharpSteps(c.picture);
+    const auto reads = [](const std::vector<Tap>& taps, int o, int source) {
+      const Tap& tap = taps[static_cast<size_t>(o)];
+      return tap.first == source || tap.second == source;
+    };
+    const std::vector<Tap> columns = SharpTaps(FrameWidth, steps.width, c.picture.width);
+    const std::vector<Tap> rows = SharpTaps(FrameHeight, steps.height, c.picture.height);
+    std::vector<uint32_t> picture(static_cast<size_t>(c.picture.width * c.picture.height));
+    std::vector<uint8_t> frame(FrameBytes, 0);
+    SharpScaler scaler;
+    scaler.Layout(c.picture, Scaling::Sharp);
+    scaler.Scale(frame.data(), DistinctColours(0), picture.data(), c.picture.width);
+    frame[static_cast<size_t>(c.y * FrameWidth + c.x)] = 9;
+    const std::span<const Rect> written =
+        scaler.Scale(frame.data(), DistinctColours(0), picture.data(), c.picture.width);
+    int reached = 0;
+    for (int y = 0; y < c.picture.height; ++y) {
+      for (int x = 0; x < c.picture.width; ++x) {
+        const bool reaches = reads(columns, x, c.x) && reads(rows, y, c.y);
+        const bool inside = std::any_of(written.begin(), written.end(), [&](const Rect& r) {
+          return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+        ASSERT_EQ(inside, reaches) << x << "," << y;
+        reached += reaches ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(written.empty(), reached == 0);
   }
 }
 

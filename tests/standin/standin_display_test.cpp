@@ -72,6 +72,7 @@ class FakePort {
   std::deque<uint16_t> pending;  // input the front end has yet to hand over, one a poll
   int polls = 0;
   bool inputWhileWaiting = true;
+  bool waitEndsOnInput = false;
   TimeOfDay clock{1, 2, 3, 4};
 };
 
@@ -299,6 +300,19 @@ TEST_F(StandInTest, PacedRetracesWithoutInputToReadAreOneWaitEach) {
   EXPECT_EQ(port.notedDues, port.shownDues);
 }
 
+// A front end whose wait returns early once input has come: each wait is for the retrace itself,
+// with the input read before it, rather than one every few milliseconds.
+TEST_F(StandInTest, PacedRetracesWokenByInputWaitForTheRetraceItself) {
+  Open({}, true);
+  port.waitEndsOnInput = true;
+  for (int retrace = 0; retrace < 3; ++retrace) {
+    WaitRetrace();
+  }
+  EXPECT_EQ(port.waitedUntil, port.shownDues);
+  EXPECT_EQ(port.notedDues, port.shownDues);
+  EXPECT_GE(port.polls, 3) << "input is read before each wait";
+}
+
 TEST(KeyboardBufferTest, HoldsFifteenKeystrokesInOrder) {
   KeyboardBuffer keys;
   for (uint16_t k = 1; k <= 16; ++k) {
@@ -344,6 +358,9 @@ void ShowFrame(const Machine& machine, int64_t dueNanos) {
 }
 bool InputWhileWaiting() {
   return port.inputWhileWaiting;
+}
+bool WaitEndsOnInput() {
+  return port.waitEndsOnInput;
 }
 void WaitUntil(int64_t nanos) {
   port.WaitUntil(nanos);

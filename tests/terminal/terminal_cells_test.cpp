@@ -250,25 +250,25 @@ TEST(ColoursOf, WidensEachSixBitComponentSoThatTheTopIsFull) {
   EXPECT_EQ(colours[2], 0x0441FBu);
 }
 
-TEST(FitPicture, TakesTheFinestScaleThatFitsAndCentresIt) {
+TEST(FitCells, TakesTheFinestScaleThatFitsAndCentresIt) {
   const struct {
     int columns, rows;
-    std::optional<CellLayout> expected;
+    std::optional<TerminalPicture> expected;
   } cases[] = {
-      {320, 100, CellLayout{1, 320, 100, 0, 0}},
-      {330, 110, CellLayout{1, 320, 100, 5, 5}},
-      {319, 200, CellLayout{2, 160, 50, 79, 75}},
-      {400, 99, CellLayout{2, 160, 50, 120, 24}},
-      {160, 50, CellLayout{2, 160, 50, 0, 0}},
-      {120, 40, CellLayout{3, 107, 34, 6, 3}},
-      {80, 25, CellLayout{4, 80, 25, 0, 0}},
-      {80, 24, CellLayout{5, 64, 20, 8, 2}},
-      {40, 13, CellLayout{8, 40, 13, 0, 0}},
+      {320, 100, TerminalPicture{1, {0, 0, 320, 100}}},
+      {330, 110, TerminalPicture{1, {5, 5, 320, 100}}},
+      {319, 200, TerminalPicture{2, {79, 75, 160, 50}}},
+      {400, 99, TerminalPicture{2, {120, 24, 160, 50}}},
+      {160, 50, TerminalPicture{2, {0, 0, 160, 50}}},
+      {120, 40, TerminalPicture{3, {6, 3, 107, 34}}},
+      {80, 25, TerminalPicture{4, {0, 0, 80, 25}}},
+      {80, 24, TerminalPicture{5, {8, 2, 64, 20}}},
+      {40, 13, TerminalPicture{8, {0, 0, 40, 13}}},
       {39, 100, std::nullopt},
       {500, 12, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FitPicture(c.columns, c.rows), c.expected) << c.columns << "x" << c.rows;
+    EXPECT_EQ(FitCells(c.columns, c.rows), c.expected) << c.columns << "x" << c.rows;
   }
 }
 
@@ -367,7 +367,7 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
     for (const auto& size : terminals) {
       const std::string where =
           NameOf(style) + ", " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
-      const CellLayout layout = *FitPicture(size.columns, size.rows);
+      const TerminalPicture layout = *FitCells(size.columns, size.rows);
       Terminal terminal(size.columns, size.rows, style);
       CellScreen screen;
       screen.Forget(layout, style);
@@ -385,17 +385,17 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
         screen.Update(cells, out);
         terminal.Disturb(random);
         ASSERT_TRUE(terminal.Apply(out)) << where << " step " << step;
-        for (int row = 0; row < layout.rows; ++row) {
-          const int y = layout.top + row;
-          for (int column = 0; column < layout.columns; ++column) {
-            const int x = layout.left + column;
+        for (int row = 0; row < layout.cells.height; ++row) {
+          const int y = layout.cells.y + row;
+          for (int column = 0; column < layout.cells.width; ++column) {
+            const int x = layout.cells.x + column;
             // Each changed cell and the cells around it are drawn.
             bool near = previous.empty();
-            for (int r = std::max(0, row - 1); !near && r <= std::min(layout.rows - 1, row + 1);
-                 ++r) {
-              for (int c = std::max(0, column - 1); c <= std::min(layout.columns - 1, column + 1);
-                   ++c) {
-                const size_t i = static_cast<size_t>(r) * layout.columns + c;
+            for (int r = std::max(0, row - 1);
+                 !near && r <= std::min(layout.cells.height - 1, row + 1); ++r) {
+              for (int c = std::max(0, column - 1);
+                   c <= std::min(layout.cells.width - 1, column + 1); ++c) {
+                const size_t i = static_cast<size_t>(r) * layout.cells.width + c;
                 near = near || !(cells[i] == previous[i]);
               }
             }
@@ -405,11 +405,11 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
             // After a glyph drawn, the drawing goes on until a space: within the picture, or
             // past it in the terminal's own colours.
             if (terminal.WrittenAt(x, y) && terminal.GlyphAt(x, y)) {
-              if (column + 1 < layout.columns) {
+              if (column + 1 < layout.cells.width) {
                 ASSERT_TRUE(terminal.WrittenAt(x + 1, y))
                     << where << " step " << step << ": nothing drawn after the glyph at " << column
                     << "," << row;
-              } else if (layout.left > 0) {
+              } else if (layout.cells.x > 0) {
                 ASSERT_TRUE(terminal.WrittenAt(x + 1, y) && terminal.DefaultSpaceAt(x + 1, y))
                     << where << " step " << step << ": the cell past the picture's row " << row
                     << " is not drawn as a plain space";
@@ -417,10 +417,10 @@ TEST(CellScreen, DrawsTheChangedCellsAndWhatTheirGlyphsMayReach) {
             }
           }
         }
-        for (int row = 0; row < layout.rows; ++row) {
-          for (int column = 0; column < layout.columns; ++column) {
-            const Cell& wanted = cells[static_cast<size_t>(row) * layout.columns + column];
-            const Cell seen = terminal.Seen(layout.left + column, layout.top + row);
+        for (int row = 0; row < layout.cells.height; ++row) {
+          for (int column = 0; column < layout.cells.width; ++column) {
+            const Cell& wanted = cells[static_cast<size_t>(row) * layout.cells.width + column];
+            const Cell seen = terminal.Seen(layout.cells.x + column, layout.cells.y + row);
             const bool right = SeenAsWanted(seen.upper, wanted.upper, style.depth) &&
                                SeenAsWanted(seen.lower, wanted.lower, style.depth) &&
                                (wanted.upper == wanted.lower || seen.upper == wanted.upper ||
@@ -460,7 +460,7 @@ TEST(CellScreen, AsciiCellsShowTheBrighterHalf) {
     const Ink black = InkOf(Black, style.depth);
     EXPECT_EQ(cells[11], (Cell{black, black})) << NameOf(style);
     CellScreen screen;
-    screen.Forget(*FitPicture(320, 100), style);
+    screen.Forget(*FitCells(320, 100), style);
     std::string out;
     screen.Update(cells, out);
     for (const char c : out) {
@@ -470,8 +470,9 @@ TEST(CellScreen, AsciiCellsShowTheBrighterHalf) {
 }
 
 TEST(CellScreen, SendsEverythingAgainAfterForgetting) {
-  const CellLayout layout = *FitPicture(160, 50);
-  std::vector<Cell> cells(static_cast<size_t>(layout.columns) * layout.rows, Cell{Black, Black});
+  const TerminalPicture layout = *FitCells(160, 50);
+  std::vector<Cell> cells(static_cast<size_t>(layout.cells.width) * layout.cells.height,
+                          Cell{Black, Black});
   CellScreen screen;
   screen.Forget(layout, {});
   std::string first;
@@ -481,7 +482,7 @@ TEST(CellScreen, SendsEverythingAgainAfterForgetting) {
   std::string again;
   screen.Update(cells, again);
   ASSERT_TRUE(terminal.Apply(again));
-  EXPECT_EQ(terminal.Written(), layout.columns * layout.rows);
+  EXPECT_EQ(terminal.Written(), layout.cells.width * layout.cells.height);
 }
 
 }  // namespace

@@ -14,20 +14,20 @@ namespace {
 TEST(FitPixels, TheLargestWholeScaleCentredOnCellsWithARowToSpare) {
   const struct {
     TerminalSize terminal;
-    std::optional<PictureLayout> expected;
+    std::optional<TerminalPicture> expected;
   } cases[] = {
       // xterm's 6x13 cells: 960x600 in 160x47 cells.
-      {{164, 54, 984, 702}, PictureLayout{3, 2, 3}},
+      {{164, 54, 984, 702}, TerminalPicture{3, {2, 3, 160, 47}}},
       // kitty's 9x18 cells: 1280x800 in 143x45 cells.
-      {{164, 54, 1476, 972}, PictureLayout{4, 10, 4}},
+      {{164, 54, 1476, 972}, TerminalPicture{4, {10, 4, 143, 45}}},
       // Exactly 200 pixel rows above the spare row.
-      {{40, 14, 320, 224}, PictureLayout{1, 0, 0}},
+      {{40, 14, 320, 224}, TerminalPicture{1, {0, 0, 40, 13}}},
       // One pixel row short of that: no picture in pixels.
       {{40, 13, 320, 208}, std::nullopt},
       {{39, 30, 312, 480}, std::nullopt},
       // No pixel size said: scale 1 at the top left.
-      {{80, 24, 0, 0}, PictureLayout{1, 0, 0}},
-      {{80, 24, 640, 0}, PictureLayout{1, 0, 0}},
+      {{80, 24, 0, 0}, TerminalPicture{}},
+      {{80, 24, 640, 0}, TerminalPicture{}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FitPixels(c.terminal), c.expected)
@@ -143,7 +143,7 @@ TEST(GraphicsScreen, KittyPicturesDecodeToTheScaledFrame) {
   const standin::Colours colours = GreyColours();
   for (const int scale : {1, 2, 4}) {
     GraphicsScreen screen(Graphics::Kitty);
-    screen.Forget(PictureLayout{scale, 7, 3});
+    screen.Forget(TerminalPicture{scale, {7, 3, 0, 0}});
     for (int step = 0; step < 3; ++step) {
       const std::vector<uint8_t> frame = DotFrame(random);
       std::string out;
@@ -259,7 +259,7 @@ TEST(GraphicsScreen, SixelImagesPaintEveryPixelOfTheScaledFrame) {
   const standin::Colours colours = GreyColours();
   for (const int scale : {1, 3}) {
     GraphicsScreen screen(Graphics::Sixel);
-    screen.Forget(PictureLayout{scale, 2, 1});
+    screen.Forget(TerminalPicture{scale, {2, 1, 0, 0}});
     for (int step = 0; step < 3; ++step) {
       const std::vector<uint8_t> frame = DotFrame(random);
       std::string out;

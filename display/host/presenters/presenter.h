@@ -22,6 +22,8 @@ class Presenter {
   virtual void ShowFrame(const standin::Machine& machine, int64_t dueNanos) = 0;
   // Whether input can arrive while a retrace is awaited.
   virtual bool InputWhileWaiting() const { return true; }
+  // Whether WaitUntil returns early by itself once input has come.
+  virtual bool WaitEndsOnInput() const { return false; }
   // Returns by that CLOCK_MONOTONIC moment, at once for one already past.
   virtual void WaitUntil(int64_t nanos) = 0;
   // Reads pending input without waiting.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 namespace host {
 
@@ -58,103 +59,130 @@ void SharpScaler::Layout(Size picture, Scaling scaling) {
                          : SharpSteps(picture);
   columns_ = SharpTaps(FrameWidth, steps.width, picture.width);
   rows_ = SharpTaps(FrameHeight, steps.height, picture.height);
-  // The picture columns that read a piece's pixels: taps only ever move right.
-  pieceBegin_.fill(picture.width);
-  pieceEnd_.fill(0);
-  for (int x = 0; x < picture.width; ++x) {
-    const Tap& tap = columns_[static_cast<size_t>(x)];
-    for (const int source : {tap.first, tap.second}) {
-      const int piece = source / PieceWidth;
-      pieceBegin_[piece] = std::min(pieceBegin_[piece], x);
-      pieceEnd_[piece] = std::max(pieceEnd_[piece], x + 1);
-    }
-  }
-  for (int piece = 0; piece < Pieces; ++piece) {
-    if (pieceEnd_[piece] <= pieceBegin_[piece]) {
-      // A picture narrower than the frame skips some pieces altogether.
-      pieceBegin_[piece] = pieceEnd_[piece] = 0;
-    }
-  }
+  FindReach(columns_, columnReach_.data(), FrameWidth);
+  FindReach(rows_, rowReach_.data(), FrameHeight);
   lines_.assign(static_cast<size_t>(FrameHeight) * static_cast<size_t>(picture.width), 0);
   everything_ = true;
 }
 
-const std::vector<Rect>& SharpScaler::Scale(const uint8_t* frame, const standin::Colours& colours,
-                                            uint32_t* target, int pitch) {
-  static_assert(FrameWidth % PieceWidth == 0 && Pieces <= 16);
-  written_.clear();
+void SharpScaler::FindReach(const std::vector<Tap>& taps, Reach* reach, int sourceLength) {
+  const int outputLength = static_cast<int>(taps.size());
+  for (int source = 0; source < sourceLength; ++source) {
+    reach[source] = Reach{outputLength, 0};
+  }
+  for (int o = 0; o < outputLength; ++o) {
+    // Outputs come in order, so each one read last so far ends the reach.
+    const Tap& tap = taps[static_cast<size_t>(o)];
+    reach[tap.first].begin = std::min(reach[tap.first].begin, o);
+    reach[tap.first].end = o + 1;
+    reach[tap.second].begin = std::min(reach[tap.second].begin, o);
+    reach[tap.second].end = o + 1;
+  }
+  for (int source = 0; source < sourceLength; ++source) {
+    if (Empty(reach[source])) {
+      reach[source] = Reach{};
+    }
+  }
+}
+
+void SharpScaler::ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y,
+                              Reach columns) {
+  const uint8_t* row = frame + y * FrameWidth;
+  uint32_t* line = lines_.data() + static_cast<size_t>(y) * static_cast<size_t>(picture_.width);
+  for (int x = columns.begin; x < columns.end; ++x) {
+    const Tap& tap = columns_[static_cast<size_t>(x)];
+    const uint32_t first = colours[row[tap.first]];
+    line[x] = tap.weight == 0 ? first : BlendPixels(first, colours[row[tap.second]], tap.weight);
+  }
+}
+
+void SharpScaler::ScaleDown(uint32_t* target, int pitch, Reach rows, Reach columns) const {
+  const auto width = static_cast<size_t>(picture_.width);
+  for (int r = rows.begin; r < rows.end; ++r) {
+    const Tap& tap = rows_[static_cast<size_t>(r)];
+    uint32_t* out = target + static_cast<std::ptrdiff_t>(r) * pitch;
+    const uint32_t* first = lines_.data() + static_cast<size_t>(tap.first) * width;
+    if (tap.weight == 0) {
+      std::memcpy(out + columns.begin, first + columns.begin,
+                  static_cast<size_t>(columns.end - columns.begin) * sizeof(uint32_t));
+      continue;
+    }
+    const uint32_t* second = lines_.data() + static_cast<size_t>(tap.second) * width;
+    for (int x = columns.begin; x < columns.end; ++x) {
+      out[x] = BlendPixels(first[x], second[x], tap.weight);
+    }
+  }
+}
+
+// Eight frame pixels are compared at a time; rows are whole words, so a run never wraps.
+bool SharpScaler::FindChangedRuns(const uint8_t* frame) {
+  static_assert(FrameWidth % sizeof(uint64_t) == 0);
+  runCount_ = 0;
+  for (int at = 0; at < FrameBytes; at += static_cast<int>(sizeof(uint64_t))) {
+    uint64_t now;
+    uint64_t before;
+    std::memcpy(&now, frame + at, sizeof now);
+    std::memcpy(&before, shown_.data() + at, sizeof before);
+    if (now == before) {
+      continue;
+    }
+    std::memcpy(shown_.data() + at, &now, sizeof now);
+    const uint64_t differs = now ^ before;
+    for (int i = 0; i < static_cast<int>(sizeof(uint64_t)); ++i) {
+      const int y = (at + i) / FrameWidth;
+      const int x = (at + i) % FrameWidth;
+      // A pixel that no picture pixel reads, where the picture is smaller than the frame.
+      if ((differs >> (8 * i) & 0xFFu) == 0 || Empty(columnReach_[static_cast<size_t>(x)]) ||
+          Empty(rowReach_[static_cast<size_t>(y)])) {
+        continue;
+      }
+      Run* last = runCount_ > 0 ? &runs_[static_cast<size_t>(runCount_ - 1)] : nullptr;
+      if (last != nullptr && last->y == y && last->end == x) {
+        last->end = x + 1;
+      } else if (runCount_ == MostRuns) {
+        return false;
+      } else {
+        runs_[static_cast<size_t>(runCount_++)] = Run{y, x, x + 1};
+      }
+    }
+  }
+  return true;
+}
+
+std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Colours& colours,
+                                         uint32_t* target, int pitch) {
   if (colours != shownColours_) {
     everything_ = true;
     shownColours_ = colours;
   }
-  // Which pieces of each frame row changed, one bit a piece; each changed piece scaled across.
-  std::array<uint16_t, FrameHeight> changed{};
-  const auto width = static_cast<size_t>(picture_.width);
-  for (int y = 0; y < FrameHeight; ++y) {
-    const uint8_t* row = frame + y * FrameWidth;
-    uint8_t* shown = shown_.data() + y * FrameWidth;
-    uint32_t* line = lines_.data() + static_cast<size_t>(y) * width;
-    for (int piece = 0; piece < Pieces; ++piece) {
-      const int at = piece * PieceWidth;
-      if (!everything_ && std::memcmp(row + at, shown + at, PieceWidth) == 0) {
-        continue;
-      }
-      changed[static_cast<size_t>(y)] |= static_cast<uint16_t>(1u << piece);
-      std::memcpy(shown + at, row + at, PieceWidth);
-      for (int x = pieceBegin_[piece]; x < pieceEnd_[piece]; ++x) {
-        const Tap& tap = columns_[static_cast<size_t>(x)];
-        const uint32_t first = colours[row[tap.first]];
-        line[x] =
-            tap.weight == 0 ? first : BlendPixels(first, colours[row[tap.second]], tap.weight);
-      }
+  if (everything_ || !FindChangedRuns(frame)) {
+    everything_ = false;
+    std::memcpy(shown_.data(), frame, FrameBytes);
+    const Reach across{0, picture_.width};
+    for (int y = 0; y < FrameHeight; ++y) {
+      ScaleAcross(frame, colours, y, across);
     }
+    ScaleDown(target, pitch, Reach{0, picture_.height}, across);
+    written_[0] = Rect{0, 0, picture_.width, picture_.height};
+    const bool any = picture_.width > 0 && picture_.height > 0;
+    return std::span<const Rect>(written_).first(any ? 1 : 0);
   }
-  everything_ = false;
-  // Each piece's picture rows written, as runs that become rectangles.
-  std::array<int, Pieces> runStart{};
-  runStart.fill(-1);
-  const auto closeRun = [&](int piece, int end) {
-    if (pieceEnd_[piece] > pieceBegin_[piece]) {
-      written_.push_back(Rect{pieceBegin_[piece], runStart[piece],
-                              pieceEnd_[piece] - pieceBegin_[piece], end - runStart[piece]});
-    }
-    runStart[piece] = -1;
-  };
-  for (int r = 0; r < picture_.height; ++r) {
-    const Tap& tap = rows_[static_cast<size_t>(r)];
-    const unsigned pieces =
-        changed[static_cast<size_t>(tap.first)] | changed[static_cast<size_t>(tap.second)];
-    uint32_t* out = target + static_cast<std::ptrdiff_t>(r) * pitch;
-    const uint32_t* first = lines_.data() + static_cast<size_t>(tap.first) * width;
-    const uint32_t* second = lines_.data() + static_cast<size_t>(tap.second) * width;
-    for (int piece = 0; piece < Pieces; ++piece) {
-      if ((pieces >> piece & 1u) == 0) {
-        if (runStart[piece] >= 0) {
-          closeRun(piece, r);
-        }
-        continue;
-      }
-      if (runStart[piece] < 0) {
-        runStart[piece] = r;
-      }
-      const int begin = pieceBegin_[piece];
-      const int end = pieceEnd_[piece];
-      if (tap.weight == 0) {
-        std::memcpy(out + begin, first + begin,
-                    static_cast<size_t>(end - begin) * sizeof(uint32_t));
-      } else {
-        for (int x = begin; x < end; ++x) {
-          out[x] = BlendPixels(first[x], second[x], tap.weight);
-        }
-      }
-    }
+  const auto runs = std::span(runs_).first(static_cast<size_t>(runCount_));
+  // Every changed row scaled across first, as a picture row may blend two frame rows.
+  for (const Run& run : runs) {
+    const Reach columns{columnReach_[static_cast<size_t>(run.begin)].begin,
+                        columnReach_[static_cast<size_t>(run.end - 1)].end};
+    ScaleAcross(frame, colours, run.y, columns);
   }
-  for (int piece = 0; piece < Pieces; ++piece) {
-    if (runStart[piece] >= 0) {
-      closeRun(piece, picture_.height);
-    }
+  for (const Run& run : runs) {
+    const Reach columns{columnReach_[static_cast<size_t>(run.begin)].begin,
+                        columnReach_[static_cast<size_t>(run.end - 1)].end};
+    const Reach rows = rowReach_[static_cast<size_t>(run.y)];
+    ScaleDown(target, pitch, rows, columns);
+    written_[static_cast<size_t>(&run - runs.data())] =
+        Rect{columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
   }
-  return written_;
+  return std::span<const Rect>(written_).first(runs.size());
 }
 
 }  // namespace host

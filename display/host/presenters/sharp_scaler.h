@@ -1,11 +1,13 @@
 // Sharp scaling done on the processor, for window systems whose OpenGL is itself software: the
 // frame blown up by whole steps with nearest sampling, then taken down to the picture's size
-// with linear sampling, in one pass straight into the window's pixels. Only the parts of the
-// picture whose frame pixels or colours changed are written again.
+// with linear sampling, in one pass straight into the window's pixels. Where only some frame
+// pixels changed, only the picture pixels that show them are written again.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "display/host/presenters/window_layout.h"
@@ -34,27 +36,46 @@ class SharpScaler {
   // Lays out a picture of the given size; the next Scale writes every row.
   void Layout(Size picture, Scaling scaling);
   Size Picture() const { return picture_; }
-  // Frame rows are compared in pieces this wide.
-  static constexpr int PieceWidth = 32;
-  static constexpr int Pieces = FrameWidth / PieceWidth;
-
-  // Writes the parts of the picture that show changed frame pixels or colours; colours are the
-  // window's pixel values for each palette index, target the picture's top left pixel with pitch
-  // pixels between rows. Returns the rectangles written, within the picture.
-  const std::vector<Rect>& Scale(const uint8_t* frame, const standin::Colours& colours,
-                                 uint32_t* target, int pitch);
+  // Writes the picture pixels that show changed frame pixels, or all of them when the colours
+  // changed; colours are the window's pixel values for each palette index, target the
+  // picture's top left pixel with pitch pixels between rows. Returns the rectangles written,
+  // within the picture.
+  std::span<const Rect> Scale(const uint8_t* frame, const standin::Colours& colours,
+                              uint32_t* target, int pitch);
 
  private:
+  // The picture pixels along an axis that read one frame pixel: taps only ever move forward.
+  struct Reach {
+    int begin = 0;
+    int end = 0;
+  };
+  static bool Empty(Reach reach) { return reach.end <= reach.begin; }
+  // A run of changed frame pixels in one row.
+  struct Run {
+    int y = 0;
+    int begin = 0;
+    int end = 0;
+  };
+  // At most this many runs are rewritten one by one; a frame with more is written whole.
+  static constexpr int MostRuns = 1024;
+  static void FindReach(const std::vector<Tap>& taps, Reach* reach, int sourceLength);
+  void ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y, Reach columns);
+  void ScaleDown(uint32_t* target, int pitch, Reach rows, Reach columns) const;
+  // False when there are more than MostRuns.
+  bool FindChangedRuns(const uint8_t* frame);
+
   Size picture_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  std::array<Reach, FrameWidth> columnReach_{};  // for each frame column
+  std::array<Reach, FrameHeight> rowReach_{};    // for each frame row
   std::vector<uint32_t> lines_;  // each frame row scaled across, FrameHeight x picture width
-  std::array<int, Pieces> pieceBegin_{};  // the picture columns that show each piece
-  std::array<int, Pieces> pieceEnd_{};
   std::array<uint8_t, FrameBytes> shown_{};
   standin::Colours shownColours_{};
   bool everything_ = true;
-  std::vector<Rect> written_;
+  std::array<Run, MostRuns> runs_{};
+  int runCount_ = 0;
+  std::array<Rect, MostRuns> written_{};
 };
 
 }  // namespace host

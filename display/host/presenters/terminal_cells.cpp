@@ -135,10 +135,10 @@ void MapFrame(const uint8_t* frame, const standin::Colours& colours, int scale,
   }
 }
 
-void CellScreen::Forget(const CellLayout& layout, const CellStyle& style) {
+void CellScreen::Forget(const TerminalPicture& layout, const CellStyle& style) {
   layout_ = layout;
   style_ = style;
-  shown_.assign(static_cast<size_t>(layout.columns) * layout.rows, Cell{});
+  shown_.assign(static_cast<size_t>(layout.cells.width) * layout.cells.height, Cell{});
   known_ = false;
 }
 
@@ -146,8 +146,8 @@ void CellScreen::Update(const std::vector<Cell>& wanted, std::string& out) {
   if (wanted.size() != shown_.size()) {
     return;
   }
-  const int columns = layout_.columns;
-  const int rows = layout_.rows;
+  const int columns = layout_.cells.width;
+  const int rows = layout_.cells.height;
   redraw_.assign(wanted.size(), known_ ? 0 : 1);
   if (known_) {
     for (int row = 0; row < rows; ++row) {
@@ -188,14 +188,14 @@ void CellScreen::Update(const std::vector<Cell>& wanted, std::string& out) {
       if (redraw_[index] == 0 && !reaching) {
         continue;
       }
-      moveTo(layout_.top + row, layout_.left + column);
+      moveTo(layout_.cells.y + row, layout_.cells.x + column);
       reaching = AppendCell(wanted[index], style_, pen, out);
       shown_[index] = wanted[index];
     }
     // Past the picture's last column, the terminal's own background; a centred picture has
     // a column there whenever it has one on its left.
-    if (reaching && layout_.left > 0) {
-      moveTo(layout_.top + row, layout_.left + columns);
+    if (reaching && layout_.cells.x > 0) {
+      moveTo(layout_.cells.y + row, layout_.cells.x + columns);
       out += "\x1b[0m ";
       pen = Pen{style_.depth, std::nullopt, std::nullopt};
     }

@@ -41,8 +41,8 @@ void MapFrame(const uint8_t* frame, const standin::Colours& colours, int scale,
 class CellScreen {
  public:
   // The terminal shows nothing known: the next update sends every cell.
-  void Forget(const CellLayout& layout, const CellStyle& style);
-  const CellLayout& Layout() const { return layout_; }
+  void Forget(const TerminalPicture& layout, const CellStyle& style);
+  const TerminalPicture& Layout() const { return layout_; }
   // Appends to out the cursor moves, colours and characters that turn what is shown into
   // wanted, which then is what is shown. Assumes nothing about the cursor or the colours
   // the terminal has beforehand. Next to each changed cell the unchanged ones are drawn again
@@ -51,7 +51,7 @@ class CellScreen {
   void Update(const std::vector<Cell>& wanted, std::string& out);
 
  private:
-  CellLayout layout_;
+  TerminalPicture layout_;
   CellStyle style_;
   std::vector<uint8_t> redraw_;
   std::vector<Cell> shown_;

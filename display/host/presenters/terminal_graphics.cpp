@@ -65,27 +65,28 @@ std::string KittyDelete() {
 
 }  // namespace
 
-std::optional<PictureLayout> FitPixels(const TerminalSize& terminal) {
+std::optional<TerminalPicture> FitPixels(const TerminalSize& terminal) {
   if (terminal.width <= 0 || terminal.height <= 0 || terminal.columns <= 0 || terminal.rows <= 1) {
-    return PictureLayout{1, 0, 0};
+    return TerminalPicture{};
   }
   const int cellWidth = terminal.width / terminal.columns;
   const int cellHeight = terminal.height / terminal.rows;
   if (cellWidth <= 0 || cellHeight <= 0) {
-    return PictureLayout{1, 0, 0};
+    return TerminalPicture{};
   }
-  const int usableHeight = (terminal.rows - 1) * cellHeight;
-  const int scale = std::min(terminal.columns * cellWidth / FrameWidth, usableHeight / FrameHeight);
+  // The picture in pixels, in whole frames; the cells it covers, centred.
+  const standin::Size usable{terminal.columns * cellWidth, (terminal.rows - 1) * cellHeight};
+  const int scale = standin::WholeSteps(usable, standin::Size{FrameWidth, FrameHeight});
   if (scale < 1) {
     return std::nullopt;
   }
-  const int columns = (FrameWidth * scale + cellWidth - 1) / cellWidth;
-  const int rows = (FrameHeight * scale + cellHeight - 1) / cellHeight;
-  return PictureLayout{scale, (terminal.columns - columns) / 2,
-                       std::max(0, (terminal.rows - 1 - rows) / 2)};
+  const standin::Size covered{(FrameWidth * scale + cellWidth - 1) / cellWidth,
+                              (FrameHeight * scale + cellHeight - 1) / cellHeight};
+  return TerminalPicture{
+      scale, standin::Centre(standin::Size{terminal.columns, terminal.rows - 1}, covered)};
 }
 
-void GraphicsScreen::Forget(const PictureLayout& layout) {
+void GraphicsScreen::Forget(const TerminalPicture& layout) {
   layout_ = layout;
   known_ = false;
   shown_.assign(FrameBytes, 0);
@@ -201,7 +202,7 @@ void GraphicsScreen::UpdateKitty(const uint8_t* frame, const standin::Colours& c
   if (!known_) {
     out += KittyDelete();
   }
-  AppendCursorTo(layout_.row, layout_.column, out);
+  AppendCursorTo(layout_.cells.y, layout_.cells.x, out);
   // q=2: kitty answers nothing, so no reply ever lands in the input among the keys. C=1: the
   // cursor stays where it is.
   AppendKittyCommand("a=T," + KittyImage + ",p=1,f=24,o=z,q=2,C=1,s=" + std::to_string(width) +
@@ -243,7 +244,7 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const standin::Colours& c
   const int scale = layout_.scale;
   const int width = FrameWidth * scale;
   const int height = FrameHeight * scale;
-  AppendCursorTo(layout_.row, layout_.column, out);
+  AppendCursorTo(layout_.cells.y, layout_.cells.x, out);
   // P2 = 1: pixels not painted stay as they are; every one is painted anyway.
   out += "\x1bP0;1;0q\"1;1;";
   AppendNumber(width, out);

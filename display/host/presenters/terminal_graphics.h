@@ -15,24 +15,18 @@
 
 namespace host {
 
-struct PictureLayout {
-  int scale = 1;
-  int column = 0;  // the cell of the picture's top left corner, counted from 0
-  int row = 0;
-  bool operator==(const PictureLayout&) const = default;
-};
-
 // The largest whole scale at which the picture fits, centred on cells, with a row to spare
 // below it: a sixel image reaching the last row would scroll the screen. Scale 1 at the top
-// left when the terminal does not say its size in pixels; none when it says it is too small.
-std::optional<PictureLayout> FitPixels(const TerminalSize& terminal);
+// left, its cells not known, when the terminal does not say its size in pixels; none when it
+// says it is too small.
+std::optional<TerminalPicture> FitPixels(const TerminalSize& terminal);
 
 // A graphics protocol's pictures on one terminal: what was sent, so that only changes go.
 class GraphicsScreen {
  public:
   explicit GraphicsScreen(Graphics protocol) : protocol_(protocol) {}
   // Nothing shown can be relied on: the next update sends the whole picture.
-  void Forget(const PictureLayout& layout);
+  void Forget(const TerminalPicture& layout);
   // Appends what takes away a picture shown apart from the cells, which clearing the screen
   // would leave.
   void Withdraw(std::string& out);
@@ -45,7 +39,7 @@ class GraphicsScreen {
   bool DeflatePicture(int scale);
 
   Graphics protocol_;
-  PictureLayout layout_;
+  TerminalPicture layout_;
   bool known_ = false;
   std::vector<standin::Rgb> shown_;  // FrameWidth x FrameHeight, as last sent
   std::vector<uint8_t> scratch_;

@@ -16,13 +16,12 @@ TerminalSize CurrentSize(int outputFd) {
   return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
-std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows) {
+std::optional<TerminalPicture> FitCells(int terminalColumns, int terminalRows) {
+  const standin::Size terminal{terminalColumns, terminalRows};
   for (int scale = 1; scale <= CoarsestScale; ++scale) {
-    const int columns = PictureColumns(scale);
-    const int rows = PictureRows(scale);
-    if (columns <= terminalColumns && rows <= terminalRows) {
-      return CellLayout{scale, columns, rows, (terminalColumns - columns) / 2,
-                        (terminalRows - rows) / 2};
+    const standin::Size picture{PictureColumns(scale), PictureRows(scale)};
+    if (picture.width <= terminal.width && picture.height <= terminal.height) {
+      return TerminalPicture{scale, standin::Centre(terminal, picture)};
     }
   }
   return std::nullopt;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/standin/machine.h"
+#include "display/standin/picture_fit.h"
 
 namespace host {
 
@@ -32,18 +33,17 @@ constexpr int PictureRows(int scale) {
   return (FrameHeight + 2 * scale - 1) / (2 * scale);
 }
 
-struct CellLayout {
+// A picture of the frame on a terminal: its scale, and the cells it takes, counted from 0 at the
+// top left.
+struct TerminalPicture {
   int scale = 1;
-  int columns = 0;  // of the picture
-  int rows = 0;
-  int left = 0;  // the picture's first column and row on the terminal, counted from 0
-  int top = 0;
-  bool operator==(const CellLayout&) const = default;
+  standin::Rect cells;
+  bool operator==(const TerminalPicture&) const = default;
 };
 
-// The finest scale at which the picture fits the terminal, centred; none when even the
+// The finest scale at which the picture fits the terminal's cells, centred; none when even the
 // coarsest does not fit.
-std::optional<CellLayout> FitPicture(int terminalColumns, int terminalRows);
+std::optional<TerminalPicture> FitCells(int terminalColumns, int terminalRows);
 
 // The text shown instead of the picture on a terminal too small for it, saying the size needed,
 // placed by PlaceNote.

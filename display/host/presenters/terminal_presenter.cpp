@@ -197,7 +197,7 @@ class TerminalPresenter final : public Presenter {
       if (picture_) {
         graphics_->Forget(*picture_);
       } else {
-        layout_ = FitPicture(size.columns, size.rows);
+        layout_ = FitCells(size.columns, size.rows);
       }
       // Said on the way out only if it was still so then.
       tooSmall_ = !picture_ && !layout_;
@@ -239,9 +239,9 @@ class TerminalPresenter final : public Presenter {
   QueuedOutput output_;
 
   TerminalSize size_;
-  std::optional<PictureLayout> picture_;
+  std::optional<TerminalPicture> picture_;
   std::optional<GraphicsScreen> graphics_;
-  std::optional<CellLayout> layout_;
+  std::optional<TerminalPicture> layout_;
   CellScreen screen_;
   std::vector<Cell> cells_;
   bool tooSmall_ = false;

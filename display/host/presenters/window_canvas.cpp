@@ -19,7 +19,10 @@ bool WindowCanvas::Open(SDL_Window* window, Scaling scaling) {
   window_ = window;
   scaling_ = scaling;
   const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (named || MayHaveGraphicsHardware()) {
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
   if (renderer_ != nullptr && !named && IsSoftwareOpenGl()) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -160,7 +163,7 @@ void WindowCanvas::DrawSurface(const standin::Machine& machine) {
   const int pitch = surface_->pitch / 4;
   uint32_t* target = static_cast<uint32_t*>(surface_->pixels) +
                      static_cast<std::ptrdiff_t>(picture_.y) * pitch + picture_.x;
-  const std::vector<Rect>& written = scaler_.Scale(machine.frame.data(), colours, target, pitch);
+  const std::span<const Rect> written = scaler_.Scale(machine.frame.data(), colours, target, pitch);
   if (SDL_MUSTLOCK(surface_)) {
     SDL_UnlockSurface(surface_);
   }
@@ -169,6 +172,8 @@ void WindowCanvas::DrawSurface(const standin::Machine& machine) {
     wholeSurface_ = false;
     return;
   }
+  // Each as it is: the X server copies only those pixels, where bands would have it copy many
+  // times more for fewer requests.
   rects_.clear();
   for (const Rect& part : written) {
     rects_.push_back(SDL_Rect{picture_.x + part.x, picture_.y + part.y, part.width, part.height});

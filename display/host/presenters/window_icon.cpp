@@ -9,8 +9,10 @@ namespace {
 
 constexpr uint32_t Opaque = 0xFF000000u;
 // The picture at 4:3 across the whole icon, centred down.
-constexpr int PictureHeight = IconSize * standin::AspectHeight / standin::AspectWidth;
-constexpr int PictureTop = (IconSize - PictureHeight) / 2;
+constexpr Rect IconPicture =
+    standin::Centre(Size{IconSize, IconSize}, standin::FitAspect(Size{IconSize, IconSize}));
+constexpr int PictureHeight = IconPicture.height;
+constexpr int PictureTop = IconPicture.y;
 // Each dot as a square this wide, so that it still shows at the icon's size.
 constexpr int DotSize = 2;
 

@@ -15,17 +15,6 @@ int MarginOf(int length) {
   return std::max(LeastMargin, length / 16);
 }
 
-// The largest 4:3 rectangle inside the given size.
-Size LargestFourByThree(Size within) {
-  if (within.width * standin::AspectHeight > within.height * standin::AspectWidth) {
-    return Size{
-        (within.height * standin::AspectWidth + standin::AspectHeight / 2) / standin::AspectHeight,
-        within.height};
-  }
-  return Size{within.width, (within.width * standin::AspectHeight + standin::AspectWidth / 2) /
-                                standin::AspectWidth};
-}
-
 int CeilingOfRatio(int numerator, int denominator) {
   return (numerator + denominator - 1) / denominator;
 }
@@ -35,16 +24,12 @@ int CeilingOfRatio(int numerator, int denominator) {
 Size FirstWindowSize(Size usable) {
   const Size room{std::max(1, usable.width - MarginOf(usable.width)),
                   std::max(1, usable.height - MarginOf(usable.height))};
-  const int whole =
-      std::min(room.width / standin::AspectWidth, room.height / standin::AspectHeight);
-  if (whole >= 1) {
-    return Size{standin::AspectWidth * whole, standin::AspectHeight * whole};
-  }
-  return LargestFourByThree(room);
+  const Size whole = standin::FitWhole(room, Size{standin::AspectWidth, standin::AspectHeight});
+  return whole.width > 0 ? whole : standin::FitAspect(room);
 }
 
 Rect PictureRect(Size output, Scaling scaling) {
-  Size picture = LargestFourByThree(output);
+  Size picture = standin::FitAspect(output);
   if (scaling == Scaling::Whole) {
     // The widest block whose height, at the nearest whole ratio to 6:5, still fits.
     for (int across = output.width / FrameWidth; across >= 1; --across) {
@@ -55,8 +40,7 @@ Rect PictureRect(Size output, Scaling scaling) {
       }
     }
   }
-  return Rect{(output.width - picture.width) / 2, (output.height - picture.height) / 2,
-              picture.width, picture.height};
+  return standin::Centre(output, picture);
 }
 
 Size SharpSteps(Size picture) {

@@ -4,22 +4,12 @@
 
 #include "display/host/scaling.h"
 #include "display/standin/machine.h"
+#include "display/standin/picture_fit.h"
 
 namespace host {
 
-struct Size {
-  int width = 0;
-  int height = 0;
-  bool operator==(const Size&) const = default;
-};
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const Rect&) const = default;
-};
+using standin::Rect;
+using standin::Size;
 
 // A window's first size on a desktop whose usable area is given: the largest whole multiple of
 // 320x240 that leaves a margin for the window's frame, or the largest 4:3 size that does where

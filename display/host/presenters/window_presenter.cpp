@@ -12,6 +12,7 @@
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/window_canvas.h"
 #include "display/host/presenters/window_chrome.h"
+#include "display/host/presenters/window_connection.h"
 #include "display/host/presenters/window_keys.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/presenters/window_system.h"
@@ -52,6 +53,7 @@ class WindowPresenter final : public Presenter {
     SDL_SetWindowMinimumSize(window_, std::min(standin::AspectWidth, place.width),
                              std::min(standin::AspectHeight, place.height));
     timing_ = VsyncTiming(canvas_.Vsync());
+    connection_ = ConnectionOf(window_);
     cursor_.Moved(standin::MonotonicNanos());
     return true;
   }
@@ -79,7 +81,17 @@ class WindowPresenter final : public Presenter {
     }
   }
 
-  void WaitUntil(int64_t nanos) override { standin::SleepUntil(nanos); }
+  // On X11 the wait sleeps on the X connection, which becomes readable when input comes; SDL
+  // has read everything the server sent, and sent everything it wrote, in the input poll just
+  // before.
+  bool WaitEndsOnInput() const override { return connection_ >= 0; }
+  void WaitUntil(int64_t nanos) override {
+    if (connection_ >= 0) {
+      AwaitConnection(connection_, nanos);
+    } else {
+      standin::SleepUntil(nanos);
+    }
+  }
 
   std::string Statistics() const override {
     char presents[160];
@@ -201,6 +213,7 @@ class WindowPresenter final : public Presenter {
   int64_t noticeUntil_ = 0;  // when the title goes back to the program's name; 0 when it is
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
+  int connection_ = -1;  // the X connection, or -1
   WindowCanvas canvas_;
   std::string driver_;
   bool iconSet_ = false;

@@ -76,6 +76,15 @@ bool StartVideo(std::string& whyNot) {
   return false;
 }
 
+bool MayHaveGraphicsHardware() {
+  for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"}) {
+    if (access(device, F_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsSoftwareOpenGl() {
   using GetString = const unsigned char* (*)(unsigned int);
   constexpr unsigned int GlRenderer = 0x1F01;

@@ -35,6 +35,11 @@ bool StartVideo(std::string& whyNot);
 // each frame through them costs far more than scaling it ourselves.
 bool IsSoftwareOpenGl();
 
+// OpenGL runs on graphics hardware only through a device node of its driver; without one it is
+// done on the processor, which need not be asked: loading the OpenGL libraries to ask would
+// cost the window a hundred milliseconds and most of its memory.
+bool MayHaveGraphicsHardware();
+
 // Where a new window goes: sized from the desktop the pointer is on, centred in its usable area.
 Rect FirstPlace();
 

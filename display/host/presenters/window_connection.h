@@ -1,0 +1,18 @@
+// The window system's connection, which becomes readable when input comes: the window's waits for
+// the retrace sleep on it rather than waking every few milliseconds to look for input.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace host {
+
+// The X server's connection of the window, or -1 where the window is not on X11.
+int ConnectionOf(SDL_Window* window);
+
+// Returns at the CLOCK_MONOTONIC moment wakeBy, or earlier once the connection is readable.
+// Whatever was already read from it must have been taken first.
+void AwaitConnection(int connection, int64_t wakeBy);
+
+}  // namespace host
