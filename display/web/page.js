@@ -1,6 +1,6 @@
 // The browser's side of the page: starts the program the address names, shows its newest
-// finished frame at each browser frame, passes it keys (not the browser's), clicks and taps,
-// offers fullscreen, says how it ended and offers to start it again or the other one.
+// finished frame at each browser frame, passes it keys, clicks and taps, offers fullscreen, says
+// how it ended and offers to start it again or the other one.
 'use strict';
 (() => {
   const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
@@ -9,11 +9,11 @@
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
-  // Keys that mean the browser (reload, fullscreen, its tools, the focus), not the demo.
+  // Keys that mean the browser, not the demo.
   const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'ContextMenu']);
   const DoubleClickMillis = 400;
-  const PointerIdleMillis = 2000;  // the button and the cursor go after this long at rest
-  const FocusingPressMillis = 300;  // a press this soon after the focus came gave it
+  const PointerIdleMillis = 2000;
+  const FocusingPressMillis = 300;
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
@@ -120,14 +120,12 @@
                               event.key === 'c' || event.key === 'C'));
   }
 
-  // Ctrl, Alt and Meta combinations are the browser's (zoom, tabs); AltGr, which browsers report
-  // as Ctrl+Alt and some layouts type characters with, is not.
+  // Ctrl, Alt and Meta combinations are the browser's (zoom, tabs), but AltGr, seen as Ctrl+Alt.
   function isBrowserKey(event) {
     return BrowserKeys.has(event.key) || event.metaKey ||
            ((event.ctrlKey || event.altKey) && !event.getModifierState('AltGraph'));
   }
 
-  // The first input passed is the one that ends the run.
   function pass(thisRun, input, how) {
     thisRun.endedBy = thisRun.endedBy || how;
     thisRun.inputs.push(input);
@@ -147,20 +145,19 @@
     }
   }
 
-  // A press that only brings the page to the front ends nothing, as a click into another
-  // window does not act on it.
+  // A press that brings the page the focus ends nothing, as a click into another window.
   let focusedSince = document.hasFocus() ? -Infinity : Infinity;
   window.addEventListener('blur', () => { focusedSince = Infinity; });
   window.addEventListener('focus', (event) => { focusedSince = event.timeStamp; });
 
-  // A click or tap ends the run once it is plain it is no double click, which is fullscreen's.
+  // A click ends the run once it is plain it is no double click (fullscreen).
   let pending = 0;
 
   function takePress(event) {
     if (event.target.closest?.('button')) {
       return;
     }
-    if (event.timeStamp < focusedSince + FocusingPressMillis || !document.hasFocus()) {
+    if (event.timeStamp < focusedSince + FocusingPressMillis) {
       focusedSince = -Infinity;
       return;
     }
@@ -181,14 +178,11 @@
   }
 
   function toggleFullscreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
-    } else if (document.fullscreenEnabled) {
-      document.documentElement.requestFullscreen().catch(() => {});
-    }
+    (document.fullscreenElement ? document.exitFullscreen() :
+                                  document.documentElement.requestFullscreen()).catch(() => {});
   }
 
-  // The button shows while the pointer moves and fades when it rests, the cursor with it.
+  // The button and the cursor show while the pointer moves.
   let idleTimer = 0;
 
   function showPointer() {
@@ -252,7 +246,6 @@
         },
         ended(exitCode, how) {
           document.body.dataset.exitCode = exitCode;
-          // A key that a test control made is a key too.
           const said = how === 'key' ? (thisRun.endedBy || Endings[how]) : Endings[how];
           end(thisRun, 'ended', `${chosen} ended ${said} with exit code ${exitCode}.`);
           other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
