@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the demo and the tests need.
-#   install-deps.sh run    what building and running the demo needs
-#   install-deps.sh test   that plus everything the test suite drives
+#   install-deps.sh run         what building and running the demo needs
+#   install-deps.sh package     that plus what making the Debian package needs
+#   install-deps.sh test        that plus everything the test suite drives
+#   install-deps.sh clean-room  what scripts/clean-room.sh needs on the machine that runs it
 set -euo pipefail
 
 # One line a need, so that a new need is a new line.
@@ -10,6 +12,7 @@ build+=(libncurses-dev zlib1g-dev) # terminfo, for what the terminal can do; zli
 build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
 build+=(clang nasm python3) # the 80186 DOS programs: compiled for the MSP430, translated, assembled with cpu 186
+package=(dpkg-dev file)  # cpack: the package's library dependencies, the files' kinds
 test=(libgtest-dev libgmock-dev libbenchmark-dev python3 clang-format)
 test+=(clang-tidy)                                  # the naming check
 test+=(clang)                                       # the core compiled with a 16-bit int
@@ -20,8 +23,9 @@ test+=(libsixel-dev)                                # the terminal benchmark's s
 test+=(dosbox)                                      # the DOS programs
 test+=(nasm)                                        # the DOS checks' helpers in assembly
 test+=(npm)                                         # the emulated PC of the DOS checks
+test+=(ca-certificates)                             # npm's registry over https; nodejs only recommends it
 test+=(xterm)                                       # the terminal screenshot
-test+=(dpkg-dev file lintian)                       # the Debian package: cpack, its checks
+test+=(lintian)                                     # the Debian package's checks
 test+=(devscripts)                                  # hardening-check, on the packaged programs
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
@@ -30,12 +34,19 @@ test+=(python3-numpy)                               # measuring dots in window s
 test+=(openbox)                                     # a window manager to grant fullscreen
 test+=(weston)                                      # the window on Wayland
 test+=(libx11-dev libxfixes-dev)                    # reading the window's mouse cursor
+test+=(xfonts-base)                                 # xterm's default font, in the terminal checks
+test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuzzer and sanitizers
+test+=(mount)                                       # the capture's full-disk check, on a tmpfs
+clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
+clean_room+=(mount)                                 # the clean room's own /dev, /proc and /sys
 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
-  test) packages=("${build[@]}" "${test[@]}") ;;
+  package) packages=("${build[@]}" "${package[@]}") ;;
+  test) packages=("${build[@]}" "${package[@]}" "${test[@]}") ;;
+  clean-room) packages=("${clean_room[@]}") ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|package|test|clean-room" >&2
     exit 2
     ;;
 esac

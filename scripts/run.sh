@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-dotcloud87}
 
 bash "$root/scripts/install-deps.sh" run
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOTCLOUD_TESTS=OFF \
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOTCLOUD_TESTS=OFF -DDOTCLOUD_COMPLETE=OFF \
   -DDOTCLOUD_BENCH=OFF >/dev/null
 cmake --build "$root/build" --target "$program"
 exec "$root/build/programs/host/$program"

@@ -8,12 +8,11 @@ endif()
 find_program(DOTCLOUD_EMCC emcc)
 find_file(DOTCLOUD_EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
           PATHS /usr/share/emscripten/cmake/Modules/Platform NO_DEFAULT_PATH)
-if(NOT DOTCLOUD_EMCC OR NOT DOTCLOUD_EMSCRIPTEN_TOOLCHAIN)
-  if(DOTCLOUD_TESTS)
-    message(FATAL_ERROR "The tests need emscripten to build the web page: run "
-                        "scripts/install-deps.sh test, or configure with -DDOTCLOUD_WEB=OFF")
-  endif()
-  message(STATUS "No emscripten: the web page is not built")
+if(DOTCLOUD_EMCC AND DOTCLOUD_EMSCRIPTEN_TOOLCHAIN)
+  set(emscripten_found TRUE)
+endif()
+dotcloud_require_part(web_built "the web page" emscripten_found emscripten)
+if(NOT web_built)
   return()
 endif()
 
