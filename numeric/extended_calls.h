@@ -7,6 +7,11 @@
 #include "numeric/extended_bits.h"
 #include "numeric/x87_primitives.h"
 
+// In a namespace of its own: the tests link this form beside the long double one, whose
+// functions of the same names and parameters (ExtendedFromInt, ExtendedFromBits) would otherwise
+// be one inline function to the linker, whichever it kept.
+namespace x87_calls {
+
 struct Extended {
   ExtendedBits bits;
 };
@@ -79,3 +84,13 @@ inline ExtendedBits BitsOfExtended(const Extended& value) {
 inline Extended ExtendedFromBits(const ExtendedBits& bits) {
   return Extended{bits};
 }
+
+}  // namespace x87_calls
+
+using x87_calls::BitsOfExtended;
+using x87_calls::Extended;
+using x87_calls::ExtendedConstant;
+using x87_calls::ExtendedFromBits;
+using x87_calls::ExtendedFromInt;
+using x87_calls::RoundExtended;
+using x87_calls::TruncateExtended;
