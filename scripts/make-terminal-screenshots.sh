@@ -14,7 +14,7 @@ check() {
   local name=$1
   shift
   mkdir -p "$work/$name"
-  EMULATOR_RUN_SECONDS=60 DOTCLOUD_SCREENSHOTS="$work/$name" \
+  EMULATOR_RUN_SECONDS=60 EMULATOR_SCREENSHOTS="$work/$name" \
     python3 "$root/tests/terminal/emulator_check.py" "$bin" "$@"
   cp "$work/$name"/*-running.png "$shots/$name.png"
 }

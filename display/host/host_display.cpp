@@ -26,7 +26,8 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
       return MakeHeadlessPresenter();
     case PresenterKind::Window: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
+      auto window =
+          MakeWindowPresenter(ProgramName(), {settings.scaling, settings.fullscreen}, whyNot);
       if (!window) {
         error = whyNot;
       }
@@ -50,7 +51,8 @@ std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::stri
     }
     case PresenterKind::Automatic: {
       std::string whyNot;
-      auto window = MakeWindowPresenter(ProgramName(), settings.scaling, whyNot);
+      auto window =
+          MakeWindowPresenter(ProgramName(), {settings.scaling, settings.fullscreen}, whyNot);
       if (window) {
         return window;
       }

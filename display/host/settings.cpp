@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "display/host/capture.h"
 #include "display/host/capture_target.h"
@@ -57,7 +59,86 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
   return true;
 }
 
+const SettingName Settings[] = {
+    {"DOTCLOUD_DISPLAY", "window, terminal or headless"},
+    {"DOTCLOUD_FULLSCREEN", "1 to start the window fullscreen"},
+    {"DOTCLOUD_SCALING", "sharp or whole"},
+    {"DOTCLOUD_TERMINAL", "kitty, sixel, 24bit, 256, 16, 8, mono; utf8, ascii"},
+    {"DOTCLOUD_STATS", "1 for the frame timing at the end"},
+    {"DOTCLOUD_CLOCK", "HH:MM:SS.hh, the time of day that seeds the cloud"},
+    {"DOTCLOUD_KEY_AFTER", "N, a key after N retraces"},
+    {"DOTCLOUD_BREAK_AFTER", "N, a Ctrl-Break after N retraces"},
+    {"DOTCLOUD_CAPTURE", "a folder for every frame as PNG"},
+    {"DOTCLOUD_CAPTURE_FRAMES", "N, at most N frames captured"},
+    {"DOTCLOUD_HEADLESS_PACED", "0 or 1, headless at the VGA's pace"},
+};
+
+// Optimal string alignment: insertions, deletions, substitutions and swaps of neighbours.
+size_t EditDistance(std::string_view from, std::string_view to) {
+  const size_t columns = to.size() + 1;
+  std::vector<size_t> rows(3 * columns);
+  size_t* beforeLast = rows.data();
+  size_t* last = beforeLast + columns;
+  size_t* current = last + columns;
+  for (size_t j = 0; j < columns; ++j) {
+    last[j] = j;
+  }
+  for (size_t i = 1; i <= from.size(); ++i) {
+    current[0] = i;
+    for (size_t j = 1; j < columns; ++j) {
+      const size_t substitution = last[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1);
+      current[j] = std::min({last[j] + 1, current[j - 1] + 1, substitution});
+      if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+        current[j] = std::min(current[j], beforeLast[j - 2] + 1);
+      }
+    }
+    std::swap(beforeLast, last);
+    std::swap(last, current);
+  }
+  return last[to.size()];
+}
+
 }  // namespace
+
+std::span<const SettingName> SettingNames() {
+  return Settings;
+}
+
+const char* NearestSettingName(std::string_view name) {
+  const char* nearest = Settings[0].name;
+  size_t nearestDistance = std::numeric_limits<size_t>::max();
+  for (const SettingName& setting : Settings) {
+    const size_t distance = EditDistance(name, setting.name);
+    if (distance < nearestDistance) {
+      nearest = setting.name;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
+}
+
+bool CheckSettingNames(const char* const* entries, std::string& error) {
+  for (; *entries != nullptr; ++entries) {
+    const std::string_view entry = *entries;
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name.size() == entry.size() || !name.starts_with(SettingPrefix)) {
+      continue;
+    }
+    const bool known =
+        std::any_of(std::begin(Settings), std::end(Settings),
+                    [name](const SettingName& setting) { return name == setting.name; });
+    if (!known) {
+      const bool plain =
+          name.size() <= standin::QuotedCharacters &&
+          name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string_view::npos;
+      error = (plain ? std::string(name) : standin::QuoteValue(name)) +
+              " is not a setting; did you mean " + NearestSettingName(name) +
+              "? --help lists them all";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, std::string& error) {
   settings = HostSettings{};
@@ -144,7 +225,8 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
     const char* name;
     bool* target;
   } switches[] = {{"DOTCLOUD_STATS", &settings.statistics},
-                  {"DOTCLOUD_HEADLESS_PACED", &settings.pacedHeadless}};
+                  {"DOTCLOUD_HEADLESS_PACED", &settings.pacedHeadless},
+                  {"DOTCLOUD_FULLSCREEN", &settings.fullscreen}};
   for (const auto& option : switches) {
     if (const char* text = lookup(option.name)) {
       const std::string value = text;

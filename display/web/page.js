@@ -1,6 +1,6 @@
 // The browser's side of the page: starts the program the address names, shows its newest
-// finished frame at each browser frame, passes it keys, clicks and taps, says how it ended and
-// offers to start it again or the other one.
+// finished frame at each browser frame, passes it keys, clicks and taps, offers fullscreen, says
+// how it ended and offers to start it again or the other one.
 'use strict';
 (() => {
   const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
@@ -9,11 +9,17 @@
   // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
   const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
     'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
+  // Keys that mean the browser, not the demo.
+  const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'ContextMenu']);
+  const DoubleClickMillis = 400;
+  const PointerIdleMillis = 2000;
+  const FocusingPressMillis = 300;
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
+  const fullscreen = document.getElementById('fullscreen');
   const other = document.getElementById('other');
   const address = [...new URLSearchParams(window.location.search)];
   // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
@@ -114,22 +120,75 @@
                               event.key === 'c' || event.key === 'C'));
   }
 
+  // Ctrl, Alt and Meta combinations are the browser's (zoom, tabs), but AltGr, seen as Ctrl+Alt.
+  function isBrowserKey(event) {
+    return BrowserKeys.has(event.key) || event.metaKey ||
+           ((event.ctrlKey || event.altKey) && !event.getModifierState('AltGraph'));
+  }
+
+  function pass(thisRun, input, how) {
+    thisRun.endedBy = thisRun.endedBy || how;
+    thisRun.inputs.push(input);
+  }
+
   function takeKey(event) {
     if (!run || run.over) {
       return;
     }
     if (isCtrlBreak(event)) {
       event.preventDefault();
-      run.inputs.push('break');
-    } else if (!ShiftKeys.has(event.key)) {
-      run.inputs.push(event.key.length === 1 ? event.key.charCodeAt(0) : 0);
+      pass(run, 'break', 'after a Ctrl-Break');
+    } else if (event.target.closest?.('button') && (event.key === 'Enter' || event.key === ' ')) {
+      // The focused button takes these.
+    } else if (!ShiftKeys.has(event.key) && !isBrowserKey(event)) {
+      pass(run, event.key.length === 1 ? event.key.charCodeAt(0) : 0, 'by a key');
     }
   }
 
-  function takeClick(event) {
-    if (run && !run.over && event.target !== again && event.target !== other) {
-      run.inputs.push('click');
+  // A press that brings the page the focus ends nothing, as a click into another window.
+  let focusedSince = document.hasFocus() ? -Infinity : Infinity;
+  window.addEventListener('blur', () => { focusedSince = Infinity; });
+  window.addEventListener('focus', (event) => { focusedSince = event.timeStamp; });
+
+  // A click ends the run once it is plain it is no double click (fullscreen).
+  let pending = 0;
+
+  function takePress(event) {
+    if (event.target.closest?.('button')) {
+      return;
     }
+    if (event.timeStamp < focusedSince + FocusingPressMillis) {
+      focusedSince = -Infinity;
+      return;
+    }
+    const thisRun = run;
+    const how = event.pointerType === 'mouse' ? 'by a click' : 'by a tap';
+    if (pending) {
+      clearTimeout(pending);
+      pending = 0;
+      toggleFullscreen();
+      return;
+    }
+    pending = setTimeout(() => {
+      pending = 0;
+      if (thisRun && !thisRun.over) {
+        pass(thisRun, 'click', how);
+      }
+    }, DoubleClickMillis);
+  }
+
+  function toggleFullscreen() {
+    (document.fullscreenElement ? document.exitFullscreen() :
+                                  document.documentElement.requestFullscreen()).catch(() => {});
+  }
+
+  // The button and the cursor show while the pointer moves.
+  let idleTimer = 0;
+
+  function showPointer() {
+    document.body.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => document.body.classList.add('idle'), PointerIdleMillis);
   }
 
   function end(thisRun, state, line) {
@@ -149,7 +208,9 @@
   }
 
   function start(chosen) {
-    const thisRun = { inputs: [], frame: null, palette: null, fresh: false, over: false };
+    const thisRun = {
+      inputs: [], frame: null, palette: null, fresh: false, over: false, endedBy: null,
+    };
     const parameters = parametersFor(chosen);
     run = thisRun;
     document.body.dataset.state = 'running';
@@ -185,7 +246,8 @@
         },
         ended(exitCode, how) {
           document.body.dataset.exitCode = exitCode;
-          end(thisRun, 'ended', `${chosen} ended ${Endings[how]} with exit code ${exitCode}.`);
+          const said = how === 'key' ? (thisRun.endedBy || Endings[how]) : Endings[how];
+          end(thisRun, 'ended', `${chosen} ended ${said} with exit code ${exitCode}.`);
           other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
           again.hidden = false;
           other.hidden = false;
@@ -202,10 +264,14 @@
 
   window.addEventListener('resize', fitPicture);
   window.addEventListener('keydown', takeKey);
-  window.addEventListener('pointerdown', takeClick);
+  window.addEventListener('pointerdown', takePress);
+  window.addEventListener('pointermove', showPointer);
   again.addEventListener('click', () => start(document.body.dataset.build));
   other.addEventListener('click', () => start(document.body.dataset.build === Builds[0] ?
                                               Builds[1] : Builds[0]));
+  fullscreen.addEventListener('click', toggleFullscreen);
+  fullscreen.hidden = !document.fullscreenEnabled;
+  showPointer();
   fitPicture();
   requestAnimationFrame(showNewestFrame);
   start(addressBuild);

@@ -56,10 +56,10 @@ bool ReadPageSettings(const std::vector<PageParameter>& parameters, PageSettings
     for (const char* name : ParameterNames) {
       known = known || parameter.name == name;
     }
+    // Sites that pass a link on add their own (utm_source, fbclid); a web page ignores what
+    // it does not know.
     if (!known) {
-      error = "unknown parameter " + standin::QuoteValue(parameter.name) +
-              ": the page takes clock, build, 87, key-after, break-after and unpaced";
-      return false;
+      continue;
     }
     for (const std::string& earlier : seen) {
       if (earlier == parameter.name) {

@@ -32,8 +32,9 @@ struct PageSettings {
 inline constexpr const char* Float48BuildName = "dotcloud";
 inline constexpr const char* CoprocessorBuildName = "dotcloud87";
 
-// Reads the parameters in their order; on an unknown, repeated or malformed one, fills in one
-// line saying what is wrong and what would be right, and returns false.
+// Reads the parameters in their order, passing over any it does not know; on a repeated or
+// malformed one of its own, fills in one line saying what is wrong and what would be right, and
+// returns false.
 bool ReadPageSettings(const std::vector<PageParameter>& parameters, PageSettings& settings,
                       std::string& error);
 

@@ -2,6 +2,7 @@
 #include "numeric/coprocessor.h"
 #include "programs/host/host_program.h"
 
-int main() {
-  RunHostProgram("dotcloud87", PrepareCoprocessor);
+int main(int argc, char** argv) {
+  RunHostProgram({"dotcloud87", "on the x87 coprocessor in extended precision"}, PrepareCoprocessor,
+                 argc, argv);
 }

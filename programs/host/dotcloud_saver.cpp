@@ -3,5 +3,5 @@
 #include "programs/host/host_program.h"
 
 int main(int argc, char** argv) {
-  RunScreensaverHack("dotcloud", argc, argv);
+  RunScreensaverHack({"dotcloud", "in 48-bit software floating point"}, argc, argv);
 }

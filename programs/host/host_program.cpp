@@ -1,5 +1,7 @@
 #include "programs/host/host_program.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,18 +16,24 @@
 
 namespace {
 
+// Where a hack's command line changes the settings; null for the programs, which answer --help
+// and --version instead.
 using SettingsCommandLine = bool (*)(int argc, const char* const* argv, host::HostSettings&,
                                      std::string& error);
 
-[[noreturn]] void RunWith(const char* name, bool (*prepareArithmetic)(), int argc,
-                          const char* const* argv, SettingsCommandLine commandLine) {
-  host::NameProgram(name);
+[[noreturn]] void RunWith(const host::ProgramDescription& program, bool (*prepareArithmetic)(),
+                          int argc, char** argv, SettingsCommandLine commandLine) {
+  host::NameProgram(program.name);
   std::string error;
   if (!host::FillStandardDescriptors(error)) {
     host::FailProgram(error);
   }
+  if (commandLine == nullptr) {
+    host::AnswerCommandLine(program, argc, argv);
+  }
   host::HostSettings settings;
-  if (!host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
+  if (!host::CheckSettingNames(environ, error) ||
+      !host::ReadHostSettings([](const char* variable) { return std::getenv(variable); }, settings,
                               error) ||
       (commandLine != nullptr && !commandLine(argc, argv, settings, error))) {
     host::FailProgram(error);
@@ -45,13 +53,14 @@ using SettingsCommandLine = bool (*)(int argc, const char* const* argv, host::Ho
 
 }  // namespace
 
-void RunHostProgram(const char* name, bool (*prepareArithmetic)()) {
-  RunWith(name, prepareArithmetic, 0, nullptr, nullptr);
+void RunHostProgram(const host::ProgramDescription& program, bool (*prepareArithmetic)(), int argc,
+                    char** argv) {
+  RunWith(program, prepareArithmetic, argc, argv, nullptr);
 }
 
-void RunScreensaverHack(const char* name, int argc, const char* const* argv) {
+void RunScreensaverHack(const host::ProgramDescription& program, int argc, char** argv) {
   RunWith(
-      name, nullptr, argc, argv,
+      program, nullptr, argc, argv,
       [](int count, const char* const* words, host::HostSettings& settings, std::string& error) {
         return host::ReadSaverCommandLine(
             count, words, [](const char* variable) { return std::getenv(variable); }, settings,

@@ -5,9 +5,9 @@
 #
 # MACHINE is "dosbox" (Debian's DOSBox, dosbox_run.sh) or "emulated-TYPE", TYPE one of 8086,
 # 80186, 286, 386: DOSBox-X built for WebAssembly, with that processor, through
-# emulated/run_dos.js. There TRAP6.COM (DOTCLOUD_TRAP6, the path of the built helper) runs
+# emulated/run_dos.js. There TRAP6.COM (DOS_TRAP6_COM, the path of the built helper) runs
 # first, so that an instruction the processor lacks ends the program with exit code 6 and a line
-# naming it, where the BIOS would return to it for ever. DOTCLOUD_EMULATOR names the folder npm
+# naming it, where the BIOS would return to it for ever. DOS_EMULATOR_FOLDER names the folder npm
 # installed the emulator into.
 #
 # WORKDIR holds TEST.BAT and whatever it runs; the files the batch writes land there.
@@ -22,7 +22,7 @@ case "$machine" in
   emulated-8086 | emulated-80186 | emulated-286 | emulated-386) ;;
   *) echo "unknown machine $machine" >&2; exit 2 ;;
 esac
-[ -f "${DOTCLOUD_TRAP6:-}" ] || { echo "DOTCLOUD_TRAP6 does not name TRAP6.COM" >&2; exit 2; }
+[ -f "${DOS_TRAP6_COM:-}" ] || { echo "DOS_TRAP6_COM does not name TRAP6.COM" >&2; exit 2; }
 command -v node >/dev/null || { echo "node is not installed (apt-get install nodejs)" >&2; exit 2; }
 
 # The emulator's own occasional fault (exit status 3) says nothing about the program: the same
@@ -30,7 +30,7 @@ command -v node >/dev/null || { echo "node is not installed (apt-get install nod
 attempts=8
 for attempt in $(seq "$attempts"); do
   status=0
-  node "$here/emulated/run_dos.js" --cputype "${machine#emulated-}" --first "$DOTCLOUD_TRAP6" "$@" ||
+  node "$here/emulated/run_dos.js" --cputype "${machine#emulated-}" --first "$DOS_TRAP6_COM" "$@" ||
     status=$?
   [ "$status" -eq 3 ] || exit "$status"
   echo "the emulator failed on attempt $attempt of $attempts; starting it again" >&2

@@ -192,6 +192,79 @@ CASES
       fail "the folder of old frames was written to: $(ls -A "$work/old-frames")"
     ;;
 
+  command-line)
+    # --help and --version answer on standard output with exit code 0 and start nothing, even
+    # with a setting that would be refused; any other argument is ignored, as on DOS.
+    version=$1
+    variables=$(grep -ohr '"DOTCLOUD_[A-Z][A-Z_]*' "$here/../../display" "$here/../../programs" |
+      tr -d '"' | sort -u)
+    for program in dotcloud87 dotcloud; do
+      while IFS='|' read -r arguments answer; do
+        [ -n "$arguments" ] || continue
+        rc=0
+        # shellcheck disable=SC2086 # the arguments are words
+        env DOTCLOUD_DISPLAY=vga DOTCLOUD_DOTS=5 87=N timeout 10 "$bin/$program" $arguments \
+          >"$work/stdout" 2>"$work/stderr" || rc=$?
+        [ "$rc" -eq 0 ] || fail "$program $arguments: exit code $rc: $(cat "$work/stderr")"
+        [ ! -s "$work/stderr" ] || fail "$program $arguments: $(cat "$work/stderr")"
+        case $answer in
+          help)
+            [ "$(head -1 "$work/stdout")" = "Usage: $program [--help | --version]" ] ||
+              fail "$program $arguments: $(head -1 "$work/stdout")"
+            grep -q "man $program\$" "$work/stdout" || fail "$program $arguments: no manual named"
+            grep -qi "any key ends" "$work/stdout" || fail "$program $arguments: no keys"
+            for variable in $variables; do
+              grep -q "^  $variable " "$work/stdout" || fail "$program $arguments: no $variable"
+            done
+            too_wide=$(awk 'length($0) > 79' "$work/stdout")
+            [ -z "$too_wide" ] || fail "$program $arguments: lines too wide: $too_wide"
+            ;;
+          version)
+            [ "$(cat "$work/stdout")" = "$program $version" ] ||
+              fail "$program $arguments: $(cat "$work/stdout")"
+            ;;
+        esac
+      done <<CASES
+--help|help
+-h|help
+--version|version
+ignored --help|help
+--version --help|version
+CASES
+      # Every other argument is passed over and the demo runs.
+      for arguments in "--helpme" "-v" "/?" "--" "help" "-version"; do
+        rm -rf "$work/out"
+        rc=0
+        env DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=0 DOTCLOUD_CAPTURE="$work/out" 87=y \
+          timeout 60 "$bin/$program" "$arguments" >"$work/stdout" 2>"$work/stderr" || rc=$?
+        [ "$rc" -eq 0 ] && [ "$(frames_in "$work/out")" -eq 2 ] && [ ! -s "$work/stdout" ] ||
+          fail "$program $arguments: exit code $rc, $(frames_in "$work/out") frames: $(cat "$work/stderr")"
+      done
+    done
+    ;;
+
+  mistyped-settings)
+    # A name that is almost one of ours: one line naming the nearest, exit 1, nothing captured.
+    for program in dotcloud87 dotcloud; do
+      while IFS='|' read -r entry nearest; do
+        [ -n "$entry" ] || continue
+        rm -rf "$work/out"
+        run "$program" "$entry" DOTCLOUD_KEY_AFTER=2 DOTCLOUD_CAPTURE="$work/out"
+        [ "$rc" -eq 1 ] || fail "$program $entry: exit code $rc"
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$program $entry: $(cat "$work/stderr")"
+        grep -q "^$program: ${entry%%=*} is not a setting; did you mean $nearest?" "$work/stderr" ||
+          fail "$program $entry: $(cat "$work/stderr")"
+        [ ! -e "$work/out" ] || fail "$program $entry: a capture was made"
+      done <<CASES
+DOTCLOUD_DISPALY=terminal|DOTCLOUD_DISPLAY
+DOTCLOUD_DOTS=500|DOTCLOUD_STATS
+DOTCLOUD_FULL_SCREEN=1|DOTCLOUD_FULLSCREEN
+DOTCLOUD_CAPTUR=frames|DOTCLOUD_CAPTURE
+DOTCLOUD_KEY_AFTER_=3|DOTCLOUD_KEY_AFTER
+CASES
+    done
+    ;;
+
   coprocessor-variable)
     # 87 decides for dotcloud87 by its first character; dotcloud ignores it.
     while IFS='|' read -r program value expected; do

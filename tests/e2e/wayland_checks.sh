@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The window on Wayland: through SDL's Wayland driver under weston (nested in a virtual X
 # server, which gives it a seat); and a compositor without a seat, such as weston's headless
-# backend, named in one line, or passed over for X11 when there is an X display too.
-#   wayland_checks.sh BIN_DIR
+# backend, named in one line, or passed over for X11 when there is an X display too. The
+# window's app_id is the desktop entry's ID, which the compositor's protocol log shows.
+#   wayland_checks.sh BIN_DIR APP_ID
 set -euo pipefail
-bin=$1
+bin=$1 app_id=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/window_check_start.sh
 source "$here/window_check_start.sh"
@@ -19,7 +20,7 @@ unset DISPLAY
 # start_weston SOCKET BACKEND: a compositor of our own, its socket in our runtime folder.
 start_weston() {
   DISPLAY=$x_display weston --backend="$2" --socket="$1" --width=1024 --height=768 \
-    --idle-time=0 >"$work/$1.log" 2>&1 &
+    --idle-time=0 --logger-scopes=log,proto >"$work/$1.log" 2>&1 &
   end_at_exit $!
   for _ in $(seq 100); do
     [ -S "$XDG_RUNTIME_DIR/$1" ] && return
@@ -42,6 +43,8 @@ run_demo() {
 run_demo WAYLAND_DISPLAY=nested
 [ "$rc" -eq 0 ] || fail "exit code $rc under weston"
 grep -q '^frames shown 300,.*wayland driver' "$work/stderr" || fail "not drawn through Wayland"
+app_ids=$(grep -o 'set_app_id("[^"]*")' "$work/nested.log" | sort -u)
+[ "$app_ids" = "set_app_id(\"$app_id\")" ] || fail "the window's app_id: ${app_ids:-none}, not $app_id"
 
 # On a desktop where the Wayland compositor also runs XWayland, both are set; here X11 is used
 # only when Wayland cannot be.

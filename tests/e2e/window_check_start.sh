@@ -6,6 +6,8 @@
 #                              the last one started first
 #   ended_already PID          a helper the check has ended itself, not to be ended again
 #   start_screen WIDTHxHEIGHT  a virtual X server of that size (virtual_x.sh), ended at exit
+#   start_window_manager       openbox on it, as on a desktop, ended at exit
+#   end_demo_with_key          a key into the demo's window ($window); exit code 0 expected
 #   fail TEXT...               says why, with the demo's standard error, and exits 1
 # It sets work (removed at exit) and demo (the demo being checked, killed at exit when set); a
 # check sets fail_context to start each failure with it.
@@ -66,4 +68,27 @@ start_screen() {
   start_virtual_x "$1" "$work" || started=$?
   [ -n "$server" ] && end_at_exit "$server"
   [ "$started" -eq 0 ] || fail "Xvfb did not start"
+}
+
+# Fullscreen and the window's smallest size are the window manager's to grant.
+start_window_manager() {
+  openbox --config-file /dev/null >/dev/null 2>&1 &
+  end_at_exit $!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
+
+end_demo_with_key() {
+  xdotool windowfocus --sync "$window"
+  xdotool key space
+  for _ in $(seq 50); do
+    kill -0 "$demo" 2>/dev/null || break
+    sleep 0.1
+  done
+  local rc=0
+  wait "$demo" || rc=$?
+  demo=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
 }

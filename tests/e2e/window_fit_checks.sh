@@ -13,13 +13,7 @@ require_tools Xvfb openbox xdotool import /usr/bin/python3
 fail_context=$screen
 
 start_screen "$screen"
-# A window manager, as on a desktop: fullscreen is its to grant.
-openbox --config-file /dev/null >/dev/null 2>&1 &
-end_at_exit $!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_window_manager
 screen_width=${screen%x*}
 screen_height=${screen#*x}
 
@@ -47,19 +41,6 @@ start() {
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' | head -1) ||
     fail "no window appeared"
   sleep 1
-}
-
-finish() {
-  xdotool windowfocus --sync "$window"
-  xdotool key space
-  for _ in $(seq 50); do
-    kill -0 "$demo" 2>/dev/null || break
-    sleep 0.1
-  done
-  local rc=0
-  wait "$demo" || rc=$?
-  demo=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
 }
 
 start DOTCLOUD_SCALING=sharp
@@ -94,9 +75,9 @@ measure
 [ "$width" -eq "$screen_width" ] && [ "$height" -eq "$screen_height" ] ||
   fail "fullscreen is ${width}x${height}"
 check_picture sharp "fullscreen"
-finish
+end_demo_with_key
 
 start DOTCLOUD_SCALING=whole
 check_picture whole "whole blocks"
-finish
+end_demo_with_key
 echo "ok: window on $screen"

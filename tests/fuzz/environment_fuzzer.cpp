@@ -2,7 +2,7 @@
 // check. The input is the environment itself: entries separated by NUL bytes, empty ones and
 // ones without '=' included. Beyond crashes and undefined behaviour, it checks what each
 // reader promises:
-// - an error is one line of printable ASCII, short whatever the values' length;
+// - an error is one line of printable ASCII, short whatever the values' or names' length;
 // - the 87 check on a host sees the same variable as the settings' lookup does;
 // - a count that was accepted is the number its digits spell;
 // - the DOS walk never reads past its limit, even with no end marker in reach.
@@ -69,6 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> block(EnvironmentScanLimit, 'x');
   std::memcpy(block.data(), input.data(), std::min<size_t>(input.size(), block.size()));
   ScanFor87(block.data());
+
+  std::string misnamed;
+  if (!host::CheckSettingNames(list.data(), misnamed)) {
+    Require(misnamed.size() < 400, "a mistyped name's line too long for one line");
+    for (const char c : misnamed) {
+      Require(c >= 0x20 && c < 0x7f, "a control or non-ASCII byte in a mistyped name's line");
+    }
+  }
 
   host::HostSettings settings;
   std::string error;

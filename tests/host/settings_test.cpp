@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace host {
 namespace {
@@ -32,6 +35,7 @@ TEST(SettingsTest, NothingSetMeansAutomaticWithTheLocalClock) {
   EXPECT_FALSE(settings.breakAfter);
   EXPECT_TRUE(settings.captureDirectory.empty());
   EXPECT_EQ(settings.scaling, Scaling::Sharp);
+  EXPECT_FALSE(settings.fullscreen);
 }
 
 TEST(SettingsTest, ReadsEveryVariable) {
@@ -42,7 +46,8 @@ TEST(SettingsTest, ReadsEveryVariable) {
                                  {"DOTCLOUD_CAPTURE", "."},
                                  {"DOTCLOUD_STATS", "1"},
                                  {"DOTCLOUD_SCALING", "whole"},
-                                 {"DOTCLOUD_TERMINAL", "256,ascii"}}};
+                                 {"DOTCLOUD_TERMINAL", "256,ascii"},
+                                 {"DOTCLOUD_FULLSCREEN", "1"}}};
   HostSettings settings;
   std::string error;
   ASSERT_TRUE(ReadHostSettings(environment.Lookup(), settings, error)) << error;
@@ -57,6 +62,7 @@ TEST(SettingsTest, ReadsEveryVariable) {
   EXPECT_EQ(settings.captureDirectory, ".");
   EXPECT_TRUE(settings.statistics);
   EXPECT_EQ(settings.scaling, Scaling::Whole);
+  EXPECT_TRUE(settings.fullscreen);
   EXPECT_EQ(settings.terminal,
             (TerminalChoice{Graphics::None, ColourDepth::Colours256, Charset::Ascii}));
 }
@@ -266,6 +272,8 @@ TEST(SettingsTest, MalformedValuesAreNamedInTheError) {
       {"DOTCLOUD_CAPTURE", "/proc/version"},
       {"DOTCLOUD_CAPTURE", "/nonexistent/frames"},
       {"DOTCLOUD_STATS", "yes"},
+      {"DOTCLOUD_FULLSCREEN", "true"},
+      {"DOTCLOUD_FULLSCREEN", ""},
       {"DOTCLOUD_SCALING", "nearest"},
       {"DOTCLOUD_SCALING", ""},
       {"DOTCLOUD_TERMINAL", "truecolour"},
@@ -279,6 +287,80 @@ TEST(SettingsTest, MalformedValuesAreNamedInTheError) {
     EXPECT_NE(error.find(name), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
   }
+}
+
+// The list a mistyped name is checked against is the list the settings read: a setting missing
+// from it would be refused as mistyped, one read nowhere would be accepted and then ignored.
+TEST(SettingsTest, TheKnownNamesAreExactlyTheOnesRead) {
+  std::vector<std::string> asked;
+  const EnvironmentLookup recorder = [&asked](const char* name) -> const char* {
+    asked.emplace_back(name);
+    return nullptr;
+  };
+  HostSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadHostSettings(recorder, settings, error)) << error;
+  std::vector<std::string> known;
+  for (const SettingName& setting : SettingNames()) {
+    known.emplace_back(setting.name);
+    EXPECT_TRUE(std::string_view(setting.name).starts_with(SettingPrefix)) << setting.name;
+  }
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(asked, known);
+}
+
+TEST(SettingsTest, AMistypedNameIsRefusedWithTheNearestSetting) {
+  const struct {
+    std::vector<const char*> entries;
+    const char* line;  // empty: the environment is accepted
+  } cases[] = {
+      {{"DOTCLOUD_DISPALY=terminal"},
+       "DOTCLOUD_DISPALY is not a setting; did you mean DOTCLOUD_DISPLAY? --help lists them all"},
+      {{"DOTCLOUD_DOTS=500"},
+       "DOTCLOUD_DOTS is not a setting; did you mean DOTCLOUD_STATS? --help lists them all"},
+      {{"DOTCLOUD_KEYAFTER=3"},
+       "DOTCLOUD_KEYAFTER is not a setting; did you mean DOTCLOUD_KEY_AFTER? --help lists "
+       "them all"},
+      {{"DOTCLOUD_CAPTURE_FRAME=3"},
+       "DOTCLOUD_CAPTURE_FRAME is not a setting; did you mean DOTCLOUD_CAPTURE_FRAMES? --help "
+       "lists them all"},
+      {{"DOTCLOUD_FULSCREEN=1"},
+       "DOTCLOUD_FULSCREEN is not a setting; did you mean DOTCLOUD_FULLSCREEN? --help lists "
+       "them all"},
+      {{"DOTCLOUD_=1"},
+       "DOTCLOUD_ is not a setting; did you mean DOTCLOUD_STATS? --help lists them all"},
+      // A name a terminal would act on is quoted safely.
+      {{"DOTCLOUD_\x1b[2J=x"},
+       "\"DOTCLOUD_\\x1b[2J\" is not a setting; did you mean DOTCLOUD_STATS? --help lists them "
+       "all"},
+      // The first mistyped one is named, wherever it stands.
+      {{"HOME=/root", "DOTCLOUD_STATS=1", "DOTCLOUD_SCALE=whole", "DOTCLOUD_DISPALY=x"},
+       "DOTCLOUD_SCALE is not a setting; did you mean DOTCLOUD_SCALING? --help lists them all"},
+      {{"DOTCLOUD_DISPLAY=terminal", "DOTCLOUD_HEADLESS_PACED=1", "PATH=/bin"}, ""},
+      // Not ours: another prefix, another case, no '=' (getenv sees no variable there), empty.
+      {{"DOTCLOUDX=1", "dotcloud_display=terminal", "MY_DOTCLOUD_DOTS=5", "DOTCLOUD_DOTS", ""}, ""},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> entries = c.entries;
+    entries.push_back(nullptr);
+    std::string error;
+    const bool accepted = CheckSettingNames(entries.data(), error);
+    EXPECT_EQ(accepted, *c.line == '\0') << c.line;
+    EXPECT_EQ(error, c.line);
+  }
+}
+
+// A hostile environment's name can be long; the line stays short.
+TEST(SettingsTest, AHugeMistypedNameIsCut) {
+  const std::string entry = "DOTCLOUD_" + std::string(100'000, 'X') + "=1";
+  const char* const entries[] = {entry.c_str(), nullptr};
+  std::string error;
+  EXPECT_FALSE(CheckSettingNames(entries, error));
+  EXPECT_LT(error.size(), 250u) << error;
+  EXPECT_NE(error.find("did you mean DOTCLOUD_"), std::string::npos) << error;
 }
 
 TEST(SettingsTest, ACaptureFolderHoldingFramesIsRefusedAndLeftAlone) {

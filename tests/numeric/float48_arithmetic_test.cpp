@@ -128,7 +128,7 @@ TEST_P(Float48Operation, RandomPairs) {
 
 TEST_P(Float48Operation, LongRandomRun) {
   if (!float48_test::LongRunRequested()) {
-    GTEST_SKIP() << "set DOTCLOUD_LONG_RUN=1 for 10^8 pairs per operation";
+    GTEST_SKIP() << "set FLOAT48_LONG_RUN=1 for 10^8 pairs per operation";
   }
   OperandSource source(0x5EED0000 + static_cast<uint64_t>(GetParam().name[0]));
   MismatchLog log(GetParam());

@@ -146,7 +146,7 @@ class OperandSource {
 };
 
 inline bool LongRunRequested() {
-  const char* value = std::getenv("DOTCLOUD_LONG_RUN");
+  const char* value = std::getenv("FLOAT48_LONG_RUN");
   return value != nullptr && std::string(value) == "1";
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream metadata as installed: both validate, the entry's icon
 # is installed at every size, and each of its commands, started as a desktop menu starts it
-# (no terminal, and a PATH without the games folder), opens the demo's window.
+# (no terminal, and a PATH without the games folder), opens the demo's window, whose class is
+# the entry's StartupWMClass and the entry's own ID, so that a dock shows the entry's icon.
 #   desktop_checks.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1 app_id=$2
@@ -39,6 +40,8 @@ appstreamcli validate-tree --no-net --strict --explain --override=cid-maybe-not-
 grep -qx "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" <(sed 's/^ *//' "$metainfo") ||
   fail "the metadata does not launch $app_id.desktop"
 
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ "$wm_class" = "$app_id" ] || fail "the entry's StartupWMClass is '$wm_class', not $app_id"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ "$icon" = "$app_id" ] || fail "the entry's icon is '$icon', not $app_id"
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 512x512; do
@@ -60,8 +63,11 @@ while read -r command; do
   env DOTCLOUD_KEY_AFTER=210 sh -c "exec $command" \
     </dev/null >"$work/out" 2>&1 &
   demo=$!
-  timeout 20 xdotool search --sync --onlyvisible --pid "$demo" >/dev/null ||
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo" | head -1) ||
     fail "'$command' opened no window: $(cat "$work/out")"
+  class=$(xprop -id "$window" WM_CLASS)
+  [ "$class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] ||
+    fail "'$command': the window's $class, not the entry's $wm_class"
   rc=0
   timeout 20 tail --pid="$demo" -f /dev/null || fail "'$command' did not end"
   wait "$demo" || rc=$?

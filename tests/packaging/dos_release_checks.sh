@@ -2,7 +2,8 @@
 # The DOS release zip: exactly the two programs for an 80186, the same two for a 386, README.TXT
 # and FILE_ID.DIZ; the texts as DOS
 # shows them (code page 437, CR LF, 80 columns; a FILE_ID.DIZ of at most 10 lines of 45); and
-# the programs taken from the zip run in DOSBox.
+# the programs taken from the zip run in DOSBox, and README.TXT's DOSBox line, run as printed,
+# opens a 4:3 window that closes when a key ends the demo.
 #   dos_release_checks.sh ZIP COM_DIR DOSBOX_RUN
 set -euo pipefail
 zip=$1 com_dir=$2 dosbox_run=$3
@@ -12,7 +13,13 @@ fail() {
 }
 command -v unzip >/dev/null || fail "needs unzip (scripts/install-deps.sh test)"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server= dosbox=
+cleanup() {
+  [ -n "$dosbox" ] && kill "$dosbox" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 [ -f "$zip" ] || fail "no $zip"
 
 names=$(unzip -Z1 "$zip" | sort | paste -sd' ')
@@ -67,4 +74,37 @@ for run in "${runs[@]}"; do
 done
 [ "$(tr -d '\r' <"$work/NOX87.OUT")" = "Numeric co-processor required" ] ||
   fail "DOTCLD87 with 87=N wrote '$(cat -A "$work/NOX87.OUT")'"
-echo "ok: $(basename "$zip") holds a DOS release whose programs run in DOSBox"
+
+# The line README.TXT gives, in the folder the zip was unpacked into, on a screen of its own.
+line=$(tr -d '\r' <"$work/README.TXT" | sed -n 's/^ *\(dosbox .*DOTCLOUD\.COM.*\)$/\1/p')
+[ "$(wc -l <<<"$line")" -eq 1 ] && [ -n "$line" ] || fail "README.TXT gives no one DOSBox line: $line"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  # shellcheck source=tests/e2e/virtual_x.sh
+  . "$(dirname "$0")/../e2e/virtual_x.sh"
+  start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
+  (cd "$work" && HOME=$work SDL_AUDIODRIVER=dummy exec bash -c "exec $line") >"$work/dosbox.log" 2>&1 &
+  dosbox=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$dosbox" | head -1) ||
+    fail "'$line' opened no window: $(cat "$work/dosbox.log")"
+  # DOSBox opens its window before the program runs; the program's mode 13h sets its size.
+  for _ in $(seq 50); do
+    xdotool getwindowname "$window" | grep -q 'Program: *DOTCLOUD' && break
+    sleep 0.1
+  done
+  # The text screen shows while the program computes its table and cloud, longer on an 80186
+  # build at DOSBox's default speed; mode 13h follows.
+  for _ in $(seq 150); do
+    read -r width height < <(xdotool getwindowgeometry "$window" |
+      sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\)$/\1 \2/p')
+    [ "$height" -ne 400 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  read -r width height < <(xdotool getwindowgeometry "$window" |
+    sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\)$/\1 \2/p')
+  [ $((width * 3)) -eq $((height * 4)) ] || fail "'$line' shows the demo at ${width}x$height, not 4:3"
+  xdotool windowfocus --sync "$window" key space
+  timeout 10 tail --pid="$dosbox" -f /dev/null || fail "'$line': DOSBox stayed open after the key"
+  dosbox=
+fi
+echo "ok: $(basename "$zip") holds a DOS release whose programs run in DOSBox, as README.TXT says"

@@ -22,7 +22,7 @@ for page in dotcloud.6 dotcloud87.6; do
 done
 
 # Every variable the host programs read, in the page's ENVIRONMENT and the README's table.
-variables=$(grep -ohr '"DOTCLOUD_[A-Z_]*' "$source_dir/display" "$source_dir/programs" | tr -d '"' | sort -u)
+variables=$(grep -ohr '"DOTCLOUD_[A-Z][A-Z_]*' "$source_dir/display" "$source_dir/programs" | tr -d '"' | sort -u)
 [ -n "$variables" ] || fail "found no variable in the sources"
 sed -n '/^ENVIRONMENT/,/^EXIT STATUS/p' "$work/page" >"$work/environment"
 for variable in $variables; do
@@ -51,4 +51,11 @@ gif=$(grep -o '[a-z]*\.gif' <<<"$command")
 frames=$(identify -format '%wx%h\n' "$work/$gif" | sort | uniq -c)
 [ "$(wc -l <<<"$frames")" -eq 1 ] && [ "$(awk '{ print $1 }' <<<"$frames")" -gt 100 ] ||
   fail "'$command' made no animation of equal frames: $frames"
+# The VGA showed its 320x200 on a 4:3 screen; so must every picture the examples make.
+read -r width height < <(awk '{ print $2 }' <<<"$frames" | tr x ' ')
+[ $((width * 3)) -eq $((height * 4)) ] || fail "'$command' made a ${width}x$height GIF, not 4:3"
+command=$(example 'ffmpeg ')
+[ -n "$command" ] || fail "the page has no video example"
+size=$(grep -o 'scale=[0-9]*:[0-9]*' <<<"$command" | tr -dc '0-9:')
+[ $((${size%:*} * 3)) -eq $((${size#*:} * 4)) ] || fail "'$command' makes a $size video, not 4:3"
 echo "ok: the manual page renders, describes every variable and its examples work"

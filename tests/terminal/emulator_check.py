@@ -254,11 +254,11 @@ exec sleep 600
         raise Failure("the screen keeps changing while the program is stopped")
 
     def save(self, name):
-        """A PNG of the window, to look at; into DOTCLOUD_SCREENSHOTS too when that is set."""
+        """A PNG of the window, to look at; into EMULATOR_SCREENSHOTS too when that is set."""
         path = self.file(name + ".png")
         subprocess.run(["import", "-display", self.display, "-window", self.window, path],
                        check=True)
-        folder = os.environ.get("DOTCLOUD_SCREENSHOTS")
+        folder = os.environ.get("EMULATOR_SCREENSHOTS")
         if folder:
             label = "-".join([self.terminal] + [v.split("=")[1] for v in self.variables])
             shutil.copy(path, os.path.join(folder, f"{label}-{name}.png"))

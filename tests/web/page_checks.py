@@ -3,7 +3,7 @@
 
     page_checks.py size PAGE_DIR
     page_checks.py frames PAGE_DIR HOST_DOTCLOUD HOST_DOTCLOUD87 CLOCK
-    page_checks.py endings|refusals|file-loads-cleanly|static-server|picture|paced|
+    page_checks.py endings|kept|refusals|file-loads-cleanly|static-server|picture|paced|
                    without-webassembly PAGE_DIR
     page_checks.py screenshot PAGE_DIR OUT.png
 
@@ -69,7 +69,7 @@ def check(condition, message):
 
 
 def page_url(page, base=None, **parameters):
-    query = urllib.parse.urlencode(parameters)
+    query = urllib.parse.urlencode(parameters, doseq=True)
     root = base or "file://" + urllib.parse.quote(os.path.abspath(page))
     return f"{root}/index.html" + (f"?{query}" if query else "")
 
@@ -220,25 +220,77 @@ def centre_of(browser, element):
                             " r.y + r.height / 2]; })()")
 
 
+def give_focus(browser):
+    """The press that brings a page without the focus to the front, where it has none (a
+    browser's first page, headless); it must end nothing."""
+    if not browser.evaluate("document.hasFocus()"):
+        click(browser, 5, 5)
+        time.sleep(0.6)
+
+
+def focusing_click(browser):
+    check(not browser.evaluate("document.hasFocus()"), "the page starts without the focus")
+    click(browser, 640, 480)
+
+
+def double_click(browser, x, y):
+    click(browser, x, y)
+    time.sleep(0.1)
+    click(browser, x, y)
+
+
+def press_fullscreen_button(browser):
+    browser.command("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 600, "y": 400})
+    x, y = browser.evaluate("(() => { const r = document.getElementById('fullscreen')"
+                            ".getBoundingClientRect(); return [r.x + r.width / 2,"
+                            " r.y + r.height / 2]; })()")
+    click(browser, x, y)
+
+
+def key_down(key, code, key_code, text="", modifiers=0):
+    return lambda b: press_key(b, key, code, key_code, text, modifiers)
+
+
 ENDINGS = [
-    # name, what the user does, exit code, text on the text screen
-    ("key", lambda b: press_key(b, "a", "KeyA", 65, "a"), "0", ""),
-    ("Escape", lambda b: press_key(b, "Escape", "Escape", 27), "0", ""),
-    ("click", lambda b: click(b, 640, 480), "0", ""),
-    ("tap", lambda b: tap(b, 320, 240), "0", ""),
-    ("Ctrl+C", lambda b: press_key(b, "c", "KeyC", 67, modifiers=2), "255", "^C\r\n"),
-    ("Ctrl+Break", lambda b: press_key(b, "Cancel", "Pause", 3, modifiers=2), "255", "^C\r\n"),
+    # name, what the user does, exit code, text on the text screen, how the page says it ended
+    ("key", key_down("a", "KeyA", 65, "a"), "0", "", "by a key"),
+    ("Escape", key_down("Escape", "Escape", 27), "0", "", "by a key"),
+    ("Shift+A", key_down("A", "KeyA", 65, "A", modifiers=8), "0", "", "by a key"),
+    ("click", lambda b: (give_focus(b), click(b, 640, 480)), "0", "", "by a click"),
+    ("tap", lambda b: (give_focus(b), tap(b, 320, 240)), "0", "", "by a tap"),
+    ("Ctrl+C", key_down("c", "KeyC", 67, modifiers=2), "255", "^C\r\n",
+     "after a Ctrl-Break"),
+    ("Ctrl+Break", key_down("Cancel", "Pause", 3, modifiers=2), "255", "^C\r\n",
+     "after a Ctrl-Break"),
 ]
-STATUS = {"0": "dotcloud ended by a key with exit code 0.",
-          "255": "dotcloud ended after a Ctrl-Break with exit code 255."}
+
+# What the browser or the desktop keeps for itself, and the page's own controls: the demo runs
+# on. Each: name, what the user does, whether the page is fullscreen afterwards.
+KEPT = [
+    ("F11", key_down("F11", "F11", 122), False),
+    ("Ctrl +", key_down("+", "Equal", 187, modifiers=2 | 8), False),
+    ("Ctrl -", key_down("-", "Minus", 189, modifiers=2), False),
+    ("Ctrl+0", key_down("0", "Digit0", 48, modifiers=2), False),
+    ("Tab", key_down("Tab", "Tab", 9), False),
+    ("Shift+Tab", key_down("Tab", "Tab", 9, modifiers=8), False),
+    ("Alt+D", key_down("d", "KeyD", 68, modifiers=1), False),
+    ("Meta+A", key_down("a", "KeyA", 65, modifiers=4), False),
+    ("the focusing click", focusing_click, False),
+    ("a double click", lambda b: (give_focus(b), double_click(b, 640, 480)), True),
+    ("the fullscreen button", lambda b: (give_focus(b), press_fullscreen_button(b)), True),
+]
 COPROCESSOR_NOTICE = "Numeric co-processor required\r\n"
 
 
-def check_ending(browser, name, code, console):
+def status_of(code, how):
+    return f"dotcloud ended {how} with exit code {code}."
+
+
+def check_ending(browser, name, code, console, how="by a key"):
     ended = wait_for_end(browser, timeout=10)
     check(ended["state"] == "ended" and ended["exitCode"] == code,
           f"{name}: ended with exit code {code}: {ended['exitCode']}")
-    check(ended["status"] == STATUS[code], f"{name}: says {ended['status']!r}")
+    check(ended["status"] == status_of(code, how), f"{name}: says {ended['status']!r}")
     check(ended["console"] == console, f"{name}: text screen shows {ended['console']!r}")
     check(not ended["canvasShown"] and ended["againShown"] and
           ended["other"] == "Start dotcloud87",
@@ -250,11 +302,11 @@ def check_ending(browser, name, code, console):
 
 def check_endings(page):
     with open_browser() as browser:
-        for name, act, code, console in ENDINGS:
+        for name, act, code, console, how in ENDINGS:
             browser.navigate(page_url(page))
             wait_for_frames(browser, 10)
             act(browser)
-            check_ending(browser, name, code, console)
+            check_ending(browser, name, code, console, how)
 
         # The BIOS keeps Shift in its flags, not in the buffer: Shift alone ends nothing.
         browser.navigate(page_url(page))
@@ -303,9 +355,57 @@ def check_endings(page):
         check(long["frames"] == short["frames"],
               f"key-after of 300 zeros and 5: {long['frames']} frames, as for 5")
         browser.navigate(page_url(page, **{"break-after": 9}))
-        ended = check_ending(browser, "break-after=9", "255", "^C\r\n")
+        ended = check_ending(browser, "break-after=9", "255", "^C\r\n", "after a Ctrl-Break")
         check(ended["frames"] == 10, f"break-after=9: the pass ran out, {ended['frames']} "
               "frames")
+
+
+FULLSCREEN = "document.fullscreenElement !== null"
+
+
+BUTTON = """(() => { const b = document.getElementById('fullscreen'), r = b.getBoundingClientRect();
+  return {opacity: getComputedStyle(b).opacity, cursor: getComputedStyle(document.body).cursor,
+          hidden: b.hidden, right: window.innerWidth - r.right, top: r.top, width: r.width}; })()"""
+
+
+def check_kept(page):
+    # The fullscreen button comes with the moving pointer, in the top right corner, and goes
+    # with the cursor once the pointer rests.
+    with open_browser() as browser:
+        browser.navigate(page_url(page))
+        wait_for_frames(browser, 10)
+        browser.command("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 600, "y": 400})
+        time.sleep(0.8)
+        moving = browser.evaluate(BUTTON)
+        time.sleep(2.5)
+        resting = browser.evaluate(BUTTON)
+    check(not moving["hidden"] and moving["opacity"] == "1" and moving["cursor"] != "none" and
+          0 <= moving["right"] < 40 and 0 <= moving["top"] < 40 and moving["width"] >= 24,
+          f"the pointer moving: the fullscreen button shows in the corner: {moving}")
+    check(resting["opacity"] == "0" and resting["cursor"] == "none",
+          f"the pointer resting: button and cursor gone: {resting}")
+    # A browser each, so that each starts as a page opened in the background does, unfocused.
+    for name, act, fullscreen in KEPT:
+        with open_browser() as browser:
+            browser.navigate(page_url(page))
+            wait_for_frames(browser, 10)
+            act(browser)
+            time.sleep(0.6)
+            before = state(browser)
+            time.sleep(0.3)
+            after = state(browser)
+            check(after["state"] == "running" and after["frames"] > before["frames"],
+                  f"{name}: still running, {before['frames']} then {after['frames']} frames")
+            shown = browser.evaluate(FULLSCREEN)
+            check(shown == fullscreen, f"{name}: fullscreen {shown}")
+            if fullscreen:
+                # The same control leaves it again, and the demo runs on.
+                act(browser)
+                time.sleep(0.6)
+                check(not browser.evaluate(FULLSCREEN) and state(browser)["state"] == "running",
+                      f"{name} again: out of fullscreen, still running")
+            press_key(browser, "a", "KeyA", 65, "a")
+            check_ending(browser, f"a key after {name}", "0", "")
 
 
 REFUSALS = [
@@ -319,15 +419,11 @@ REFUSALS = [
      '"12:34:56"'),
     ({"key-after": "soon"},
      'dotcloud: key-after must be a number of retraces, 0 or more, not "soon"'),
-    ({"speed": "2"},
-     'dotcloud: unknown parameter "speed": the page takes clock, build, 87, key-after, '
-     'break-after and unpaced'),
+    ({"key-after": ["1", "2"]}, "dotcloud: key-after is given more than once"),
+    ({"utm_source": "x", "unpaced": "yes"}, 'dotcloud: unpaced must be 0 or 1, not "yes"'),
     # Names and values are read whole: a NUL is part of one, and shown escaped.
     ({"key-after": "5\0junk"},
      'dotcloud: key-after must be a number of retraces, 0 or more, not "5\\x00junk"'),
-    ({"key-after\0evil": "5"},
-     'dotcloud: unknown parameter "key-after\\x00evil": the page takes clock, build, 87, '
-     'key-after, break-after and unpaced'),
     ({"build": "dotcloud\0x", "key-after": "3"},
      'dotcloud: build must be dotcloud or dotcloud87, not "dotcloud\\x00x"'),
     ({"unpaced": "1\0x", "key-after": "3"}, 'dotcloud: unpaced must be 0 or 1, not "1\\x00x"'),
@@ -369,9 +465,15 @@ def check_refusals(page):
                   f"{parameters}: shows {refused['status']!r}")
             check(later["frames"] == 0 and not later["canvasShown"] and not later["againShown"],
                   f"{parameters}: nothing runs: {later['frames']} frames")
-        browser.navigate(page_url(page, build="dotcloud", **{"key-after": 4}))
-        ended = wait_for_end(browser, timeout=10)
-        check(ended["exitCode"] == "0" and ended["frames"] == 4, f"build=dotcloud runs: {ended}")
+        # What sites add to the links they pass on is passed over; the page's own are read.
+        # A name is read whole: one with a NUL in it is not "key-after" cut short, which would
+        # make key-after given twice.
+        for parameters in ({"build": "dotcloud"}, {"utm_source": "newsletter", "fbclid": "IwAR0"},
+                           {"utm_medium": ["a", "b"], "speed": "2"}, {"key-after\0evil": "5"}):
+            browser.navigate(page_url(page, **parameters, **{"key-after": 4}))
+            ended = wait_for_end(browser, timeout=10)
+            check(ended["exitCode"] == "0" and ended["frames"] == 4,
+                  f"{parameters}: the cloud plays: {ended}")
         for parameters, runs in COPROCESSOR_CASES:
             browser.navigate(page_url(page, **parameters, **{"key-after": 4}))
             ended = wait_for_end(browser, timeout=10)
@@ -631,6 +733,7 @@ def main():
         return 2
     command, page, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
     commands = {"size": check_size, "frames": check_frames, "endings": check_endings,
+                "kept": check_kept,
                 "refusals": check_refusals, "file-loads-cleanly": check_file_loads_cleanly,
                 "static-server": check_static_server, "picture": check_picture,
                 "paced": check_paced, "without-webassembly": check_without_webassembly,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,28 @@ TEST(PageSettingsTest, UnpacedZeroKeepsThePace) {
   EXPECT_FALSE(settings.unpaced);
 }
 
+// Links passed around carry parameters of the sites they went through; the page ignores what it
+// does not know, repeated or not, and still reads its own.
+TEST(PageSettingsTest, UnknownParametersArePassedOver) {
+  const struct {
+    std::vector<PageParameter> parameters;
+    std::optional<uint64_t> keyAfter;
+  } cases[] = {
+      {{{"utm_source", "newsletter"}}, {}},
+      {{{"fbclid", "IwAR0abc"}, {"fbclid", "again"}}, {}},
+      {{{"utm_source", "x"}, {"key-after", "720"}, {"utm_medium", "social"}}, 720},
+      {{{"clok", "12:34:56.78"}, {"key-after", "3"}}, 3},
+      {{{"", ""}, {"Key-After", "5"}, {"key-after", "4"}}, 4},
+  };
+  for (const auto& c : cases) {
+    PageSettings settings;
+    std::string error;
+    EXPECT_TRUE(ReadPageSettings(c.parameters, settings, error)) << error;
+    EXPECT_EQ(settings.keyAfter, c.keyAfter);
+    EXPECT_FALSE(settings.clock);
+  }
+}
+
 struct Refusal {
   const char* name;
   std::vector<PageParameter> parameters;
@@ -121,14 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BuildOfTheDosNames",
                 {{"build", "DOTCLD87"}},
                 "build must be dotcloud or dotcloud87, not \"DOTCLD87\""},
-        Refusal{"UnknownName",
-                {{"clok", "12:34:56.78"}},
-                "unknown parameter \"clok\": the page takes clock, build, 87, key-after, "
-                "break-after and unpaced"},
         Refusal{"ClockTwice",
                 {{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
                 "clock is given more than once"},
         Refusal{"VariableTwice", {{"87", "Y"}, {"87", "N"}}, "87 is given more than once"},
+        Refusal{"KeyAfterTwiceAlike",
+                {{"key-after", "7"}, {"utm_source", "x"}, {"key-after", "7"}},
+                "key-after is given more than once"},
+        Refusal{"MalformedAmongUnknown",
+                {{"fbclid", "IwAR0abc"}, {"unpaced", "yes"}, {"utm_medium", "social"}},
+                "unpaced must be 0 or 1, not \"yes\""},
         // The first fault is the one reported, in the order of the address.
         Refusal{"FirstFaultInOrder",
                 {{"unpaced", "2"}, {"clock", "x"}},

@@ -38,8 +38,14 @@ class Presenter {
 
 // No device: paced, its waits sleep.
 std::unique_ptr<Presenter> MakeHeadlessPresenter();
+// How the settings ask the window to show the frame.
+struct WindowChoice {
+  Scaling scaling = Scaling::Sharp;
+  bool fullscreen = false;  // from the start; Alt+Enter still toggles it
+};
+
 // Null with the reason filled in when no window can be opened.
-std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, Scaling scaling,
+std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, const WindowChoice& choice,
                                                std::string& whyNot);
 // Draws into the X window of that id, or the root window for 0, reading no input. Null with the
 // reason filled in when the display or the window cannot be drawn on.

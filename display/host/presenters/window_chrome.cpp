@@ -38,12 +38,14 @@ bool SetIconFrom(SDL_Window* window, const standin::Machine& machine) {
   return true;
 }
 
-void TakeScreenshot(const standin::Machine& machine, const std::string& title) {
+std::string TakeScreenshot(const standin::Machine& machine, const std::string& title) {
   std::string path, error;
-  SayOnStandardError(WriteScreenshot(machine, title, path, error)
-                         ? "screenshot written to " +
-                               standin::QuoteValue(path, standin::QuotedPathCharacters)
-                         : "no screenshot: " + error);
+  const std::string line =
+      WriteScreenshot(machine, title, path, error)
+          ? "screenshot written to " + standin::QuoteValue(path, standin::QuotedPathCharacters)
+          : "no screenshot: " + error;
+  SayOnStandardError(line);
+  return line;
 }
 
 }  // namespace host

@@ -33,7 +33,7 @@ class CursorWhileMoving {
 bool SetIconFrom(SDL_Window* window, const standin::Machine& machine);
 
 // Kept by the host, as DOSBox keeps the same key: the demo goes on, and one line says where it
-// went.
-void TakeScreenshot(const standin::Machine& machine, const std::string& title);
+// went, on standard error and returned for the window to show.
+std::string TakeScreenshot(const standin::Machine& machine, const std::string& title);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 // whatever the monitor's rate, presenting only when a present can return before the retrace.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,8 +23,8 @@ namespace {
 
 class WindowPresenter final : public Presenter {
  public:
-  WindowPresenter(std::string title, Scaling scaling)
-      : title_(std::move(title)), scaling_(scaling) {}
+  WindowPresenter(std::string title, const WindowChoice& choice)
+      : title_(std::move(title)), choice_(choice) {}
 
   bool Open(std::string& whyNot) {
     // What the libraries say on their way (a missing XDG_RUNTIME_DIR, GL drivers probed) is not
@@ -36,14 +37,21 @@ class WindowPresenter final : public Presenter {
     }
     sdlStarted_ = true;
     driver_ = SDL_GetCurrentVideoDriver();
+    // The place is the window's too when it starts fullscreen: Alt+Enter goes back to it.
     const Rect place = FirstPlace();
-    window_ = SDL_CreateWindow(title_.c_str(), place.x, place.y, place.width, place.height,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr || !canvas_.Open(window_, scaling_)) {
+    const Uint32 fullscreen = choice_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    window_ = SDL_CreateWindow(
+        title_.c_str(), place.x, place.y, place.width, place.height,
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
+    if (window_ == nullptr || !canvas_.Open(window_, choice_.scaling)) {
       whyNot = SdlFailure();
       Shut();
       return false;
     }
+    // Below one whole multiple the dots would no longer be whole pixels; a desktop too small
+    // for even that keeps the smaller first size.
+    SDL_SetWindowMinimumSize(window_, std::min(standin::AspectWidth, place.width),
+                             std::min(standin::AspectHeight, place.height));
     timing_ = VsyncTiming(canvas_.Vsync());
     connection_ = ConnectionOf(window_);
     cursor_.Moved(standin::MonotonicNanos());
@@ -101,7 +109,12 @@ class WindowPresenter final : public Presenter {
     while (SDL_PollEvent(&event) != 0) {
       Handle(event, machine);
     }
-    cursor_.Update(window_, standin::MonotonicNanos());
+    const int64_t now = standin::MonotonicNanos();
+    cursor_.Update(window_, now);
+    if (noticeUntil_ != 0 && now >= noticeUntil_) {
+      SDL_SetWindowTitle(window_, title_.c_str());
+      noticeUntil_ = 0;
+    }
   }
 
   void Shut() override {
@@ -152,7 +165,7 @@ class WindowPresenter final : public Presenter {
         canvas_.Relayout();
         break;
       case WindowKey::Screenshot:
-        TakeScreenshot(machine, title_);
+        ShowNotice(TakeScreenshot(machine, title_));
         break;
       case WindowKey::Keystroke:
         machine.keys.Store(KeystrokeOf(key));
@@ -160,6 +173,13 @@ class WindowPresenter final : public Presenter {
       case WindowKey::Ignored:
         break;
     }
+  }
+
+  // A line the user should see, started from a menu with no terminal to read it in, in the
+  // title for a while.
+  void ShowNotice(const std::string& line) {
+    SDL_SetWindowTitle(window_, (title_ + ": " + line).c_str());
+    noticeUntil_ = standin::MonotonicNanos() + NoticeNanos;
   }
 
   // The monitor's refresh period, when the display mode says.
@@ -185,8 +205,12 @@ class WindowPresenter final : public Presenter {
     ++presented_;
   }
 
+  // How long a notice stays in the title.
+  static constexpr int64_t NoticeNanos = 4'000'000'000;
+
   std::string title_;
-  Scaling scaling_;
+  WindowChoice choice_;
+  int64_t noticeUntil_ = 0;  // when the title goes back to the program's name; 0 when it is
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
   int connection_ = -1;  // the X connection, or -1
@@ -201,9 +225,9 @@ class WindowPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, Scaling scaling,
+std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, const WindowChoice& choice,
                                                std::string& whyNot) {
-  auto presenter = std::make_unique<WindowPresenter>(title, scaling);
+  auto presenter = std::make_unique<WindowPresenter>(title, choice);
   if (!presenter->Open(whyNot)) {
     return nullptr;
   }

@@ -36,6 +36,10 @@ std::string SdlFailure() {
 }
 
 bool StartVideo(std::string& whyNot) {
+  // The desktop finds the entry, and so the icon and the name, by the window's class (X11) or
+  // app_id (Wayland); SDL takes both from these at start. Set by hand, they are left alone.
+  setenv("SDL_VIDEO_X11_WMCLASS", DOTCLOUD_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", DOTCLOUD_APP_ID, 0);
   if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       whyNot = SdlFailure();

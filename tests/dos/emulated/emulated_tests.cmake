@@ -84,4 +84,4 @@ foreach(set_and_cpu i186:80186 i186:286 i386:386)
   endforeach()
 endforeach()
 set_tests_properties(${emulated_tests} PROPERTIES
-  ENVIRONMENT "DOTCLOUD_EMULATOR=${emulator_dir};DOTCLOUD_TRAP6=${com_dir}/TRAP6.COM")
+  ENVIRONMENT "DOS_EMULATOR_FOLDER=${emulator_dir};DOS_TRAP6_COM=${com_dir}/TRAP6.COM")

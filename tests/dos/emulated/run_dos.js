@@ -170,8 +170,8 @@ const sleep = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  // The folder npm installed the package into: DOTCLOUD_EMULATOR, or this one.
-  const home = path.resolve(process.env.DOTCLOUD_EMULATOR || __dirname);
+  // The folder npm installed the package into: DOS_EMULATOR_FOLDER, or this one.
+  const home = path.resolve(process.env.DOS_EMULATOR_FOLDER || __dirname);
   const dist = path.join(home, "node_modules", "emulators", "dist");
   if (!fs.existsSync(path.join(dist, "emulators.js"))) {
     fail(`the emulator is not installed in ${home} (npm ci there)`);
