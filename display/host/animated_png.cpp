@@ -17,9 +17,6 @@ namespace {
 constexpr uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr uint8_t BitDepth = 8;
 constexpr uint8_t PaletteColourType = 3;
-// A frame shown at 4:3 has pixels 1.2 times as tall as wide: 6 a unit across, 5 down.
-constexpr uint32_t PixelsAcross = 6;
-constexpr uint32_t PixelsDown = 5;
 constexpr uint8_t DisposeNone = 0;
 constexpr uint8_t BlendSource = 0;
 constexpr uint8_t RowFilterNone = 0;
@@ -172,8 +169,8 @@ bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& err
   const std::vector<uint8_t> animation = AnimationChunk(0);
   pending_.insert(pending_.end(), animation.begin(), animation.end());
   std::vector<uint8_t> shape;
-  AppendWord(shape, PixelsAcross);
-  AppendWord(shape, PixelsDown);
+  AppendWord(shape, FourByThreePixelsAcross);
+  AppendWord(shape, FourByThreePixelsDown);
   shape.push_back(0);  // a ratio, not a size
   AddChunk("pHYs", shape);
   std::vector<uint8_t> colours;

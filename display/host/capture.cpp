@@ -75,7 +75,7 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const standin::Machine& machine, bo
   }
   png_set_PLTE(png, info, palette, DacEntries);
   if (fourByThree) {
-    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+    png_set_pHYs(png, info, FourByThreePixelsAcross, FourByThreePixelsDown, PNG_RESOLUTION_UNKNOWN);
   }
   for (int y = 0; y < FrameHeight; ++y) {
     rows[y] = const_cast<png_bytep>(machine.frame.data() + y * FrameWidth);

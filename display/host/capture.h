@@ -10,12 +10,16 @@
 
 namespace host {
 
+// A frame shown at 4:3 has pixels 1.2 times as tall as wide, which a PNG's pHYs chunk tells a
+// viewer as 6 pixels a unit across and 5 down.
+constexpr uint32_t FourByThreePixelsAcross = 6;
+constexpr uint32_t FourByThreePixelsDown = 5;
+
 // The PNG file of one frame, built in memory. One encoder is kept for a whole capture so that
 // its buffer is allocated once.
 class PngEncoder {
  public:
-  // Whether the file says how the pixels are shaped: a frame shown at 4:3 has pixels 1.2 times
-  // as tall as wide, which a pHYs chunk of 6 pixels a unit across and 5 down tells a viewer.
+  // Whether the file says how the pixels are shaped (FourByThreePixelsAcross and Down).
   enum class PixelShape { Unstated, FourByThree };
 
   // How hard the pixels are squeezed: as every capture and screenshot is, or as libpng does when
