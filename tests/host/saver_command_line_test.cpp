@@ -7,6 +7,19 @@
 namespace host {
 namespace {
 
+// The hack's command line after its name, with XSCREENSAVER_WINDOW set to handed (or unset).
+bool ReadWords(const char* handed, const std::vector<const char*>& words, HostSettings& settings,
+               std::string& error) {
+  std::vector<const char*> argv{"dotcloud"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return ReadSaverCommandLine(
+      static_cast<int>(argv.size()), argv.data(),
+      [handed](const char* name) {
+        return std::string(name) == "XSCREENSAVER_WINDOW" ? handed : nullptr;
+      },
+      settings, error);
+}
+
 TEST(ReadSaverCommandLine, TakesTheWindowFromTheScreensaverTheOptionsOrItsOwn) {
   const struct {
     const char* handed;  // XSCREENSAVER_WINDOW, or null when unset
@@ -26,19 +39,10 @@ TEST(ReadSaverCommandLine, TakesTheWindowFromTheScreensaverTheOptionsOrItsOwn) {
       {"44", {"-root", "-window"}, PresenterKind::Window, 44, false},
   };
   for (const auto& c : cases) {
-    std::vector<const char*> argv{"dotcloud"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    const char* handed = c.handed;
     HostSettings settings;
     std::string error;
-    ASSERT_TRUE(ReadSaverCommandLine(
-        static_cast<int>(argv.size()), argv.data(),
-        [handed](const char* name) {
-          return std::string(name) == "XSCREENSAVER_WINDOW" ? handed : nullptr;
-        },
-        settings, error))
-        << error;
-    EXPECT_EQ(settings.presenter, c.presenter) << argv.size();
+    ASSERT_TRUE(ReadWords(c.handed, c.words, settings, error)) << error;
+    EXPECT_EQ(settings.presenter, c.presenter) << c.words.size();
     if (c.presenter == PresenterKind::Saver) {
       EXPECT_EQ(settings.saverWindow, c.window);
     }
@@ -61,17 +65,9 @@ TEST(ReadSaverCommandLine, RefusesWhatIsNoWindowOrNoOption) {
       {nullptr, {"-delay", "5"}, "a screensaver hack takes -root, -window, -window-id ID and -fps"},
   };
   for (const auto& c : cases) {
-    std::vector<const char*> argv{"dotcloud"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    const char* handed = c.handed;
     HostSettings settings;
     std::string error;
-    EXPECT_FALSE(ReadSaverCommandLine(
-        static_cast<int>(argv.size()), argv.data(),
-        [handed](const char* name) {
-          return std::string(name) == "XSCREENSAVER_WINDOW" ? handed : nullptr;
-        },
-        settings, error));
+    EXPECT_FALSE(ReadWords(c.handed, c.words, settings, error));
     EXPECT_NE(error.find(c.said), std::string::npos) << error;
   }
 }
