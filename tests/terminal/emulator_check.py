@@ -498,6 +498,13 @@ def main():
             raise Failure(f"exit code {rc} and key '{key}', expected {expected}")
         if open(run.file("before")).read() != open(run.file("after")).read():
             raise Failure("the terminal's modes are not as they were")
+        # Kitty says what it could not parse: a picture cut short swallows what follows it.
+        # The string terminator sent on the way back, in case one was, is the only thing
+        # allowed to puzzle it.
+        garbled = [line for line in open(run.file("terminal.log"))
+                   if "PARSE ERROR" in line and "Unknown char after ESC: 0x5c" not in line]
+        if garbled:
+            raise Failure(f"the terminal could not parse what it was sent: {garbled[0].strip()}")
         unfinished = [n for n in os.listdir(run.file("frames")) if not n.startswith("frame-")]
         if unfinished:
             raise Failure(f"the capture was left with {unfinished}")

@@ -164,9 +164,10 @@ class TerminalPresenter final : public Presenter {
   }
 
   // After a stop the terminal was the shell's: its modes and screen are ours again, and
-  // nothing shown before can be relied on.
+  // nothing shown before can be relied on. A stop from outside (SIGSTOP) may have come in the
+  // middle of a frame, which still goes out whole before the screen is taken.
   void TakeBack() {
-    output_.Drop();
+    output_.Finish();
     TakeModes(raw_);
     if (showing_) {
       ShowScreen();

@@ -70,6 +70,13 @@ void QueuedOutput::Drop() {
   sentBytes_ = 0;
 }
 
+void QueuedOutput::Finish() {
+  if (sentBytes_ > 0) {
+    WriteBounded(fd_, pending_.data() + sentBytes_, pending_.size() - sentBytes_);
+  }
+  Drop();
+}
+
 void QueuedOutput::WaitWritable(int64_t nanos) const {
   pollfd out{fd_, POLLOUT, 0};
   const timespec timeout{static_cast<time_t>(nanos / 1'000'000'000),

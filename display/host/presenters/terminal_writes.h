@@ -22,7 +22,11 @@ class QueuedOutput {
   // it usually does. A terminal that can no longer be written to asks the program to end, as
   // its hang-up would.
   void Send();
+  // Forgets the frame, for a way back that clears what the terminal holds anyway.
   void Drop();
+  // Sends the rest of a frame begun, bounded as WriteBounded is, then forgets it; one not yet
+  // begun is only forgotten. A sequence cut short would swallow whatever is written next.
+  void Finish();
   // Returns when the terminal can take more, after the given time or on a signal.
   void WaitWritable(int64_t nanos) const;
 
