@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -12,12 +13,13 @@ namespace host {
 namespace {
 
 // Every signal whose default action ends the process without a core dump; those that dump
-// one are the crashes the terminal presenter looks after, and they end at once.
+// one are the crashes, which end it at once.
 constexpr int EndingSignals[] = {SIGHUP,  SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM,  SIGXCPU,
                                  SIGPROF, SIGVTALRM, SIGPOLL, SIGPWR,  SIGSTKFLT};
 // These come from a write of our own, which then fails and says so; they are only noted,
 // never taken for a sign that the program is stuck.
 constexpr int WriteSignals[] = {SIGPIPE, SIGXFSZ};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
 
 volatile std::sig_atomic_t breaks = 0;
 volatile std::sig_atomic_t ending = 0;
@@ -52,6 +54,21 @@ void OnEnding(int signal) {
   _exit(128 + ending);
 }
 
+// Runs with every signal held off, so that a second crash or an ending signal cannot cut the
+// giving back short; they wait until it is done.
+void OnCrash(int signal) {
+  const int saved = errno;
+  RemoveUnfinishedFile();
+  if (void (*giveBack)() = emergencyGiveBack.load(); giveBack != nullptr) {
+    giveBack();
+  }
+  errno = saved;
+  // The handler was reset on entry: the signal raised again waits for the return, and then
+  // ends the process as it would have without us, core dump included. A fault in the code
+  // does the same by happening again.
+  raise(signal);
+}
+
 void OnFailedWrite(int signal) {
   if (ending == 0) {
     ending = signal;
@@ -59,7 +76,7 @@ void OnFailedWrite(int signal) {
 }
 
 // Leaves the handler off when the parent has the signal ignored.
-void Catch(int signal, void (*handler)(int)) {
+void Catch(int signal, void (*handler)(int), int flags = 0) {
   struct sigaction previous {};
   sigaction(signal, nullptr, &previous);
   if (previous.sa_handler == SIG_IGN) {
@@ -69,6 +86,7 @@ void Catch(int signal, void (*handler)(int)) {
   // One handler at a time, so that two signals at once are one noted and one second.
   sigfillset(&action.sa_mask);
   action.sa_handler = handler;
+  action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
 }
 
@@ -90,6 +108,9 @@ void CatchProcessSignals() {
   }
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
     Catch(signal, OnEnding);
+  }
+  for (int signal : CrashSignals) {
+    Catch(signal, OnCrash, SA_RESETHAND);
   }
 }
 
@@ -141,6 +162,11 @@ EndingSignalsHeld::EndingSignalsHeld() {
     sigaddset(&held, signal);
   }
   for (int signal : WriteSignals) {
+    sigaddset(&held, signal);
+  }
+  // A crash signal sent from outside (Ctrl-\ is SIGQUIT) must not come between a file made and
+  // its being noted either. A real fault here, with its signal held, still ends the process.
+  for (int signal : CrashSignals) {
     sigaddset(&held, signal);
   }
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {

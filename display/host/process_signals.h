@@ -1,7 +1,8 @@
 // The signals that reach a host program from outside. SIGINT is a Ctrl-Break, only noted. Every
 // other signal whose default would end the process is noted too, and the program then ends
 // through its one way out, the display given back, with exit code 128 + the signal. A second
-// one before the first was acted on gives the terminal back and ends the process at once.
+// one before the first was acted on gives the terminal back and ends the process at once, as a
+// crash signal (SIGSEGV, SIGQUIT...) does the first time, core dump included.
 // A signal the parent set to be ignored (nohup, trap '' INT) stays ignored.
 #pragma once
 
@@ -11,8 +12,8 @@ namespace host {
 
 // Puts the handlers in place; must run before the terminal or the window is taken.
 void CatchProcessSignals();
-// What a second ending signal runs before it ends the process at once: safe in a signal
-// handler. Whoever takes the terminal sets it.
+// What a second ending signal or a crash runs before it ends the process at once: safe in a
+// signal handler. Whoever takes the terminal sets it.
 void GiveBackAtOnce(void (*giveBack)());
 
 // Ctrl-Breaks noted since last asked.
@@ -34,7 +35,7 @@ void ForgetUnfinishedFile();
 // Removes the file noted, if any, for an end from inside a signal handler. Async-signal-safe.
 void RemoveUnfinishedFile();
 
-// Holds off the signals that end the program for as long as it lives.
+// Holds off the signals that end the program, crashes included, for as long as it lives.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld();

@@ -431,28 +431,31 @@ CASES
     done
     ;;
 
-  two-terms-mid-capture)
+  two-signals-mid-capture)
     # A second SIGTERM before the first was acted on ends the run at once, from the signal
-    # handler; one that comes while a frame is being written leaves no temporary behind, and
-    # every frame there is whole. The pair comes 30 us apart at a moment that differs from run
-    # to run, so that some pairs land mid-write.
-    pair=$1
+    # handler, as a crash signal (SIGQUIT) does the first time; one that comes while a frame is
+    # being written leaves no temporary behind, and every frame there is whole. The pair comes
+    # 30 us apart at a moment that differs from run to run, so that some pairs land mid-write.
+    pair=$1 signal=$2
+    code=$((128 + signal))
+    ulimit -c 0
     for ((attempt = 0; attempt < 40; attempt++)); do
       for program in dotcloud87 dotcloud; do
         out=$work/out
         rm -rf "$out"
-        DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE="$out" "$bin/$program" >"$work/stdout" \
-          2>"$work/stderr" &
+        # A job put in the background from a script starts with SIGQUIT ignored.
+        DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE="$out" env --default-signal=QUIT \
+          "$bin/$program" >"$work/stdout" 2>"$work/stderr" &
         pid=$!
         until [ -e "$out/frame-000002.png" ]; do
           kill -0 "$pid" 2>/dev/null || fail "$program ended before its second frame"
           sleep 0.002
         done
         sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
-        "$pair" "$pid" 15 15 30
+        "$pair" "$pid" "$signal" "$signal" 30
         rc=0
         wait "$pid" || rc=$?
-        [ "$rc" -eq 143 ] || fail "$program: exit code $rc: $(cat "$work/stderr")"
+        [ "$rc" -eq "$code" ] || fail "$program: exit code $rc: $(cat "$work/stderr")"
         left=$(find "$out" -mindepth 1 ! -name 'frame-[0-9][0-9][0-9][0-9][0-9][0-9].png')
         [ -z "$left" ] || fail "$program, run $attempt: left behind: $left"
         # Every file ends with the PNG end chunk.

@@ -1,30 +1,10 @@
 #include "display/host/presenters/terminal_signals.h"
 
-#include <cerrno>
-
-#include "display/host/presenters/terminal_modes.h"
-#include "display/host/process_signals.h"
-
 namespace host {
 namespace {
 
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-
 volatile std::sig_atomic_t stopAsked = 0;
 volatile std::sig_atomic_t continued = 0;
-
-// Runs with every signal held off, so that a second crash or an ending signal cannot cut the
-// giving back short; they wait until it is done.
-void OnCrash(int signal) {
-  const int saved = errno;
-  RemoveUnfinishedFile();
-  GiveBackTerminal();
-  errno = saved;
-  // The handler was reset on entry: the signal raised again waits for the return, and then
-  // ends the process as it would have without us, core dump included. A fault in the code
-  // does the same by happening again.
-  raise(signal);
-}
 
 void OnStop(int) {
   stopAsked = 1;
@@ -37,14 +17,7 @@ void OnContinue(int) {
 
 void TerminalSignals::Install() {
   struct sigaction action {};
-  sigfillset(&action.sa_mask);
-  action.sa_handler = OnCrash;
-  action.sa_flags = SA_RESETHAND;
-  for (int signal : CrashSignals) {
-    Install(signal, action);
-  }
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
   action.sa_handler = OnStop;
   Install(SIGTSTP, action);
   action.sa_handler = OnContinue;

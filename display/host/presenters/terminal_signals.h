@@ -1,6 +1,6 @@
-// The signals that concern a terminal taken over: a crash gives it back before the process
-// ends, and Ctrl-Z (a stop) and the continue after it are noted for the main loop, because
-// they touch the screen and the cell grid.
+// The signals that concern a terminal taken over: Ctrl-Z (a stop) and the continue after it
+// are noted for the main loop, because they touch the screen and the cell grid. A crash gives
+// the terminal back through the handlers every host program has (process_signals.h).
 #pragma once
 
 #include <csignal>
