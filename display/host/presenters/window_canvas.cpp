@@ -6,6 +6,11 @@
 
 #include "display/host/presenters/window_system.h"
 
+// Last: they bring in Xlib.
+#include <SDL_syswm.h>
+
+#include "display/host/presenters/x_picture.h"
+
 namespace host {
 namespace {
 
@@ -13,6 +18,9 @@ namespace {
 constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 
 }  // namespace
+
+WindowCanvas::WindowCanvas() = default;
+WindowCanvas::~WindowCanvas() = default;
 
 // A renderer that the graphics hardware runs, else the window's own pixels scaled by us.
 bool WindowCanvas::Open(SDL_Window* window, Scaling scaling) {
@@ -27,7 +35,7 @@ bool WindowCanvas::Open(SDL_Window* window, Scaling scaling) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
-  if (renderer_ == nullptr && !named && UseWindowSurface()) {
+  if (renderer_ == nullptr && !named && (UseXPicture() || UseWindowSurface())) {
     return true;
   }
   if (renderer_ == nullptr) {
@@ -51,8 +59,27 @@ bool WindowCanvas::Open(SDL_Window* window, Scaling scaling) {
   return true;
 }
 
-// The X server's shared-memory image of the window, written straight, where there is one:
-// left to itself SDL would put the window's pixels through OpenGL too.
+// On X11 the window's pixels go with Xlib: SDL's shared image would have every frame wait for
+// the server to answer that it has read it.
+bool WindowCanvas::UseXPicture() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0 ||
+      !XPicture::Suits(attributes, true)) {
+    return false;
+  }
+  xPicture_ = std::make_unique<XPicture>();
+  xPicture_->Open(info.info.x11.display, info.info.x11.window, attributes, scaling_);
+  way_ = "X image";
+  return true;
+}
+
+// The window surface SDL offers elsewhere, written straight: left to itself SDL would put the
+// window's pixels through OpenGL too.
 bool WindowCanvas::UseWindowSurface() {
   if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -74,6 +101,7 @@ void WindowCanvas::Close() {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
+  xPicture_.reset();
   surface_ = nullptr;
   window_ = nullptr;
 }
@@ -86,8 +114,10 @@ bool WindowCanvas::StopVsync() {
   return true;
 }
 
-void WindowCanvas::Expose() {
-  if (surface_ != nullptr) {
+void WindowCanvas::Redraw() {
+  if (xPicture_) {
+    xPicture_->DrawWholeNext();
+  } else if (surface_ != nullptr) {
     SDL_UpdateWindowSurface(window_);
   }
 }
@@ -96,7 +126,9 @@ void WindowCanvas::Draw(const standin::Machine& machine) {
   if (!laidOut_) {
     LayOut();
   }
-  if (surface_ != nullptr) {
+  if (xPicture_) {
+    xPicture_->Draw(machine);
+  } else if (surface_ != nullptr) {
     DrawSurface(machine);
   } else {
     DrawRendered(machine);
@@ -117,6 +149,13 @@ void WindowCanvas::DestroyTextures() {
 // Places the picture in the window's present size.
 void WindowCanvas::LayOut() {
   laidOut_ = true;
+  if (xPicture_) {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    xPicture_->Resize(Size{width, height});
+    xPicture_->DrawWholeNext();
+    return;
+  }
   if (surface_ != nullptr) {
     surface_ = SDL_GetWindowSurface(window_);
     if (surface_ == nullptr) {

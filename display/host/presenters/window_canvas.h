@@ -1,9 +1,11 @@
 // How the frame reaches the window's pixels, by one of two paths: a renderer that the graphics
-// hardware runs, or the window's own pixels scaled by us where OpenGL is done on the processor.
+// hardware runs, or the window's own pixels scaled by us where OpenGL is done on the processor,
+// sent with Xlib on X11 and through SDL's window surface elsewhere.
 #pragma once
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,15 @@
 
 namespace host {
 
+class XPicture;
+
 class WindowCanvas {
  public:
+  WindowCanvas();
+  ~WindowCanvas();
+  WindowCanvas(const WindowCanvas&) = delete;
+  WindowCanvas& operator=(const WindowCanvas&) = delete;
+
   // Chooses the path for the window. A renderer asked for by name (SDL_RENDER_DRIVER) is taken
   // as it is. False when neither path works.
   bool Open(SDL_Window* window, Scaling scaling);
@@ -30,11 +39,12 @@ class WindowCanvas {
   // The window has a new size (or goes fullscreen): the picture is placed afresh.
   void Relayout() { laidOut_ = false; }
   // The window was uncovered.
-  void Expose();
+  void Redraw();
   // Shows the frame through the DAC, scaled into the window.
   void Draw(const standin::Machine& machine);
 
  private:
+  bool UseXPicture();
   bool UseWindowSurface();
   void LayOut();
   void DestroyTextures();
@@ -48,6 +58,7 @@ class WindowCanvas {
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* steps_ = nullptr;  // the frame blown up by whole steps
   bool targets_ = false;
+  std::unique_ptr<XPicture> xPicture_;
   SDL_Surface* surface_ = nullptr;
   SharpScaler scaler_;
   bool wholeSurface_ = true;

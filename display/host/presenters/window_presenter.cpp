@@ -140,7 +140,7 @@ class WindowPresenter final : public Presenter {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           canvas_.Relayout();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          canvas_.Expose();
+          canvas_.Redraw();
         }
         break;
       case SDL_MOUSEMOTION:

@@ -1,0 +1,60 @@
+// The frame sharp-scaled into an X window with Xlib alone, for the screensaver's window and for
+// ours where OpenGL is done on the processor. The changed pixels travel in the requests
+// themselves: with shared memory each put would need a round trip to learn when the server has
+// read the image before it may be written again, and that wait costs more than the copy.
+// Include it last: Xlib defines None, Bool and Status as macros, which would rename words of
+// our headers.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/host/presenters/sharp_scaler.h"
+#include "display/host/presenters/window_layout.h"
+#include "display/standin/machine.h"
+
+namespace host {
+
+class XPicture {
+ public:
+  XPicture() = default;
+  ~XPicture() { Close(); }
+  XPicture(const XPicture&) = delete;
+  XPicture& operator=(const XPicture&) = delete;
+
+  // Whether a window of these attributes can be drawn in: 24-bit true colour with 8 bits a
+  // channel at byte boundaries, which the scaler's blending takes for granted. Direct colour
+  // counts too where the window's colour map is known to be the identity, as SDL makes it for
+  // the direct-colour visual it prefers for its windows.
+  static bool Suits(const XWindowAttributes& attributes, bool identityDirectColour);
+  // Draws into that window of the display, which stay the caller's, at the window's size.
+  void Open(Display* display, Window window, const XWindowAttributes& attributes, Scaling scaling);
+  void Close();
+
+  // The window has a new size: the picture is placed afresh and drawn whole.
+  void Resize(Size window);
+  // The window was uncovered: the next frame is drawn whole.
+  void DrawWholeNext() { whole_ = true; }
+  // Shows the frame through the DAC: what changed, or everything when drawn whole.
+  void Draw(const standin::Machine& machine);
+
+ private:
+  void FreeImage();
+
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  Scaling scaling_ = Scaling::Sharp;
+  GC gc_ = nullptr;
+  XImage* image_ = nullptr;
+  Size size_;
+  Rect picture_;
+  SharpScaler scaler_;
+  std::vector<uint32_t> pixels_;  // the whole window's, the image's memory
+  bool whole_ = true;
+};
+
+}  // namespace host
