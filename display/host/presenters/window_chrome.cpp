@@ -15,12 +15,14 @@ void ToggleFullscreen(SDL_Window* window) {
   SDL_SetWindowFullscreen(window, IsFullscreen(window) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void CursorWhileMoving::Update(SDL_Window* window, int64_t nowNanos) {
+bool CursorWhileMoving::Update(SDL_Window* window, int64_t nowNanos) {
   const bool wanted = !IsFullscreen(window) && nowNanos - lastMotion_ < IdleNanos;
-  if (wanted != shown_) {
-    SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
-    shown_ = wanted;
+  if (wanted == shown_) {
+    return false;
   }
+  SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
+  shown_ = wanted;
+  return true;
 }
 
 bool SetIconFrom(SDL_Window* window, const standin::Machine& machine) {

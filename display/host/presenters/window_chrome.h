@@ -22,7 +22,8 @@ class CursorWhileMoving {
   static constexpr int64_t IdleNanos = 2'000'000'000;
 
   void Moved(int64_t nowNanos) { lastMotion_ = nowNanos; }
-  void Update(SDL_Window* window, int64_t nowNanos);
+  // True when the cursor was shown or hidden.
+  bool Update(SDL_Window* window, int64_t nowNanos);
 
  private:
   int64_t lastMotion_ = 0;

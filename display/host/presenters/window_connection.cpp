@@ -18,6 +18,22 @@ int ConnectionOf(SDL_Window* window) {
   return -1;
 }
 
+bool IsReadable(int connection) {
+  pollfd readable{connection, POLLIN, 0};
+  return poll(&readable, 1, 0) != 0;
+}
+
+bool InputWaits(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  // XPending takes in what XCB holds and what the connection has, in one or two reads.
+  return XPending(info.info.x11.display) > 0 ||
+         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
 void AwaitConnection(int connection, int64_t wakeBy) {
   const int64_t left = wakeBy - standin::MonotonicNanos();
   if (left <= 0) {

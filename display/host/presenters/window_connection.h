@@ -11,6 +11,13 @@ namespace host {
 // The X server's connection of the window, or -1 where the window is not on X11.
 int ConnectionOf(SDL_Window* window);
 
+// Whether the connection has something to read now.
+bool IsReadable(int connection);
+
+// Whether input waits for the window anywhere SDL would find it: read by Xlib or XCB and not
+// yet taken, on the X connection, or among SDL's own events. True where the window is not on X11.
+bool InputWaits(SDL_Window* window);
+
 // Returns at the CLOCK_MONOTONIC moment wakeBy, or earlier once the connection is readable.
 // Whatever was already read from it must have been taken first.
 void AwaitConnection(int connection, int64_t wakeBy);

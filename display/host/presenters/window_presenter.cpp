@@ -64,6 +64,7 @@ class WindowPresenter final : public Presenter {
     if (window_ == nullptr) {
       return;
     }
+    drained_ = false;
     if (machine.videoMode == VideoModeGraphics) {
       SDL_ShowWindow(window_);
       RefreshRate();
@@ -105,15 +106,25 @@ class WindowPresenter final : public Presenter {
   }
 
   void PollInput(standin::Machine& machine) override {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-      Handle(event, machine);
-    }
     const int64_t now = standin::MonotonicNanos();
-    cursor_.Update(window_, now);
+    if (LookForInput(now)) {
+      SDL_Event event;
+      bool handled = false;
+      while (SDL_PollEvent(&event) != 0) {
+        Handle(event, machine);
+        handled = true;
+      }
+      // What the handlers asked of SDL may have read more from the connection.
+      drained_ = !handled;
+      lastPump_ = now;
+    }
+    if (cursor_.Update(window_, now)) {
+      drained_ = false;
+    }
     if (noticeUntil_ != 0 && now >= noticeUntil_) {
       SDL_SetWindowTitle(window_, title_.c_str());
       noticeUntil_ = 0;
+      drained_ = false;
     }
   }
 
@@ -182,6 +193,23 @@ class WindowPresenter final : public Presenter {
     noticeUntil_ = standin::MonotonicNanos() + NoticeNanos;
   }
 
+  // Whether SDL should look for input, which costs it six reads of the X connection, and the
+  // input is polled three times a frame: only when input may be waiting. After a look that
+  // found nothing, with nothing asked of the X server since, only the connection can hold
+  // any; otherwise the libraries' queues may, as any request can read input together with its
+  // answer, and a write reads when the server's way back is full. SDL also does timed work of
+  // its own when it looks, which the longest pause leaves time for.
+  bool LookForInput(int64_t now) {
+    if (connection_ < 0 || now - lastPump_ >= LongestPumpPauseNanos) {
+      return true;
+    }
+    if (drained_) {
+      return IsReadable(connection_);
+    }
+    drained_ = !InputWaits(window_);
+    return !drained_;
+  }
+
   // The monitor's refresh period, when the display mode says.
   void RefreshRate() {
     SDL_DisplayMode mode{};
@@ -193,6 +221,7 @@ class WindowPresenter final : public Presenter {
   }
 
   void Present(const standin::Machine& machine, int64_t due) {
+    drained_ = false;
     const int64_t started = standin::MonotonicNanos();
     // Once the cloud is on the screen, it becomes the window's icon.
     iconSet_ = iconSet_ || SetIconFrom(window_, machine);
@@ -207,13 +236,18 @@ class WindowPresenter final : public Presenter {
 
   // How long a notice stays in the title.
   static constexpr int64_t NoticeNanos = 4'000'000'000;
+  // SDL's own timed work when it looks for input (keys it releases, a focus change it holds
+  // back for a moment) waits no longer than this.
+  static constexpr int64_t LongestPumpPauseNanos = 100'000'000;
 
   std::string title_;
   WindowChoice choice_;
   int64_t noticeUntil_ = 0;  // when the title goes back to the program's name; 0 when it is
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
-  int connection_ = -1;  // the X connection, or -1
+  int connection_ = -1;   // the X connection, or -1
+  bool drained_ = false;  // the last look for input found none, and nothing was read since
+  int64_t lastPump_ = 0;
   WindowCanvas canvas_;
   std::string driver_;
   bool iconSet_ = false;
