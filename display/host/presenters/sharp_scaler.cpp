@@ -85,14 +85,42 @@ void SharpScaler::FindReach(const std::vector<Tap>& taps, Reach* reach, int sour
   }
 }
 
+namespace {
+
+// The picture pixel of one frame row at that column tap.
+uint32_t SampleAcross(const uint8_t* row, const Tap& tap, const standin::Colours& colours) {
+  const uint32_t first = colours[row[tap.first]];
+  return tap.weight == 0 ? first : BlendPixels(first, colours[row[tap.second]], tap.weight);
+}
+
+}  // namespace
+
 void SharpScaler::ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y,
                               Reach columns) {
   const uint8_t* row = frame + y * FrameWidth;
   uint32_t* line = lines_.data() + static_cast<size_t>(y) * static_cast<size_t>(picture_.width);
   for (int x = columns.begin; x < columns.end; ++x) {
-    const Tap& tap = columns_[static_cast<size_t>(x)];
-    const uint32_t first = colours[row[tap.first]];
-    line[x] = tap.weight == 0 ? first : BlendPixels(first, colours[row[tap.second]], tap.weight);
+    line[x] = SampleAcross(row, columns_[static_cast<size_t>(x)], colours);
+  }
+}
+
+// The same pixels as scaling across and then down, taken from the frame itself: for the few
+// that a frame's changes reach this touches only them, where the rows scaled across would
+// bring a line of the cache in for every few pixels, long gone from it since the last frame.
+void SharpScaler::ScaleStraight(const uint8_t* frame, const standin::Colours& colours,
+                                uint32_t* target, int pitch, Reach rows, Reach columns) const {
+  for (int r = rows.begin; r < rows.end; ++r) {
+    const Tap& down = rows_[static_cast<size_t>(r)];
+    const uint8_t* first = frame + down.first * FrameWidth;
+    const uint8_t* second = frame + down.second * FrameWidth;
+    uint32_t* out = target + static_cast<std::ptrdiff_t>(r) * pitch;
+    for (int x = columns.begin; x < columns.end; ++x) {
+      const Tap& across = columns_[static_cast<size_t>(x)];
+      const uint32_t top = SampleAcross(first, across, colours);
+      out[x] = down.weight == 0
+                   ? top
+                   : BlendPixels(top, SampleAcross(second, across, colours), down.weight);
+    }
   }
 }
 
@@ -114,36 +142,55 @@ void SharpScaler::ScaleDown(uint32_t* target, int pitch, Reach rows, Reach colum
   }
 }
 
-// Eight frame pixels are compared at a time; rows are whole words, so a run never wraps.
+// Most of a frame is as it was: a block of 32 frame pixels is compared at once, and only a block
+// that differs word by word. Rows are whole blocks, so a run never wraps.
 bool SharpScaler::FindChangedRuns(const uint8_t* frame) {
-  static_assert(FrameWidth % sizeof(uint64_t) == 0);
+  constexpr int Words = 4;
+  constexpr int Block = Words * static_cast<int>(sizeof(uint64_t));
+  static_assert(FrameWidth % Block == 0);
   runCount_ = 0;
-  for (int at = 0; at < FrameBytes; at += static_cast<int>(sizeof(uint64_t))) {
-    uint64_t now;
-    uint64_t before;
-    std::memcpy(&now, frame + at, sizeof now);
-    std::memcpy(&before, shown_.data() + at, sizeof before);
-    if (now == before) {
+  for (int block = 0; block < FrameBytes; block += Block) {
+    uint64_t now[Words];
+    uint64_t before[Words];
+    std::memcpy(now, frame + block, sizeof now);
+    std::memcpy(before, shown_.data() + block, sizeof before);
+    uint64_t differs[Words];
+    uint64_t any = 0;
+    for (int w = 0; w < Words; ++w) {
+      differs[w] = now[w] ^ before[w];
+      any |= differs[w];
+    }
+    if (any == 0) {
       continue;
     }
-    std::memcpy(shown_.data() + at, &now, sizeof now);
-    const uint64_t differs = now ^ before;
-    for (int i = 0; i < static_cast<int>(sizeof(uint64_t)); ++i) {
-      const int y = (at + i) / FrameWidth;
-      const int x = (at + i) % FrameWidth;
-      // A pixel that no picture pixel reads, where the picture is smaller than the frame.
-      if ((differs >> (8 * i) & 0xFFu) == 0 || Empty(columnReach_[static_cast<size_t>(x)]) ||
-          Empty(rowReach_[static_cast<size_t>(y)])) {
-        continue;
-      }
-      Run* last = runCount_ > 0 ? &runs_[static_cast<size_t>(runCount_ - 1)] : nullptr;
-      if (last != nullptr && last->y == y && last->end == x) {
-        last->end = x + 1;
-      } else if (runCount_ == MostRuns) {
+    std::memcpy(shown_.data() + block, now, sizeof now);
+    for (int w = 0; w < Words; ++w) {
+      if (differs[w] != 0 &&
+          !NoteChangedPixels(block + w * static_cast<int>(sizeof(uint64_t)), differs[w])) {
         return false;
-      } else {
-        runs_[static_cast<size_t>(runCount_++)] = Run{y, x, x + 1};
       }
+    }
+  }
+  return true;
+}
+
+// The frame pixels from at on whose bytes of differs are not zero, added to the runs.
+bool SharpScaler::NoteChangedPixels(int at, uint64_t differs) {
+  for (int i = 0; i < static_cast<int>(sizeof(uint64_t)); ++i) {
+    const int y = (at + i) / FrameWidth;
+    const int x = (at + i) % FrameWidth;
+    // A pixel that no picture pixel reads, where the picture is smaller than the frame.
+    if ((differs >> (8 * i) & 0xFFu) == 0 || Empty(columnReach_[static_cast<size_t>(x)]) ||
+        Empty(rowReach_[static_cast<size_t>(y)])) {
+      continue;
+    }
+    Run* last = runCount_ > 0 ? &runs_[static_cast<size_t>(runCount_ - 1)] : nullptr;
+    if (last != nullptr && last->y == y && last->end == x) {
+      last->end = x + 1;
+    } else if (runCount_ == MostRuns) {
+      return false;
+    } else {
+      runs_[static_cast<size_t>(runCount_++)] = Run{y, x, x + 1};
     }
   }
   return true;
@@ -168,17 +215,11 @@ std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Co
     return std::span<const Rect>(written_).first(any ? 1 : 0);
   }
   const auto runs = std::span(runs_).first(static_cast<size_t>(runCount_));
-  // Every changed row scaled across first, as a picture row may blend two frame rows.
-  for (const Run& run : runs) {
-    const Reach columns{columnReach_[static_cast<size_t>(run.begin)].begin,
-                        columnReach_[static_cast<size_t>(run.end - 1)].end};
-    ScaleAcross(frame, colours, run.y, columns);
-  }
   for (const Run& run : runs) {
     const Reach columns{columnReach_[static_cast<size_t>(run.begin)].begin,
                         columnReach_[static_cast<size_t>(run.end - 1)].end};
     const Reach rows = rowReach_[static_cast<size_t>(run.y)];
-    ScaleDown(target, pitch, rows, columns);
+    ScaleStraight(frame, colours, target, pitch, rows, columns);
     written_[static_cast<size_t>(&run - runs.data())] =
         Rect{columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
   }

@@ -61,15 +61,19 @@ class SharpScaler {
   static void FindReach(const std::vector<Tap>& taps, Reach* reach, int sourceLength);
   void ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y, Reach columns);
   void ScaleDown(uint32_t* target, int pitch, Reach rows, Reach columns) const;
+  void ScaleStraight(const uint8_t* frame, const standin::Colours& colours, uint32_t* target,
+                     int pitch, Reach rows, Reach columns) const;
   // False when there are more than MostRuns.
   bool FindChangedRuns(const uint8_t* frame);
+  bool NoteChangedPixels(int at, uint64_t differs);
 
   Size picture_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   std::array<Reach, FrameWidth> columnReach_{};  // for each frame column
   std::array<Reach, FrameHeight> rowReach_{};    // for each frame row
-  std::vector<uint32_t> lines_;  // each frame row scaled across, FrameHeight x picture width
+  // Each frame row scaled across, FrameHeight x picture width, for a picture written whole.
+  std::vector<uint32_t> lines_;
   std::array<uint8_t, FrameBytes> shown_{};
   standin::Colours shownColours_{};
   bool everything_ = true;
