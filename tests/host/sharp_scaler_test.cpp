@@ -211,5 +211,51 @@ TEST(SharpScalerTest, WholeBlocksAreExactCopies) {
   }
 }
 
+// A display that puts each rectangle on its own gets, part by part in a buffer of the part's
+// size, exactly the pixels of the picture drawn afresh; and after ForgetShown the whole again.
+TEST(SharpScalerTest, PartsWrittenOnTheirOwnHoldThePicturesPixels) {
+  const Size pictures[] = {{960, 720}, {933, 700}, {200, 150}};
+  for (const Size& picture : pictures) {
+    SCOPED_TRACE(testing::Message() << picture.width << "x" << picture.height);
+    std::vector<uint8_t> frame(FrameBytes, 0);
+    std::mt19937 random(picture.height);
+    const auto colours = DistinctColours(0);
+    SharpScaler scaler;
+    scaler.Layout(picture, Scaling::Sharp);
+    for (int round = 0; round < 4; ++round) {
+      for (int dot = 0; dot < 30; ++dot) {
+        frame[random() % FrameBytes] = static_cast<uint8_t>(random());
+      }
+      if (round == 3) {
+        scaler.ForgetShown();
+      }
+      const std::span<const Rect> parts = scaler.FindChanges(frame.data(), colours);
+      EXPECT_EQ(scaler.ChangedWhole(), round == 0 || round == 3) << "round " << round;
+      SharpScaler fresh;
+      fresh.Layout(picture, Scaling::Sharp);
+      std::vector<uint32_t> whole(static_cast<size_t>(picture.width * picture.height));
+      fresh.Scale(frame.data(), colours, whole.data(), picture.width);
+      ASSERT_FALSE(parts.empty());
+      for (size_t i = 0; i < parts.size(); ++i) {
+        const Rect& part = parts[i];
+        // One column more than the part, which must stay as it was.
+        const int pitch = part.width + 1;
+        std::vector<uint32_t> own(static_cast<size_t>(pitch * part.height), 0xDEADBEEFu);
+        scaler.WritePart(i, own.data(), pitch);
+        for (int y = 0; y < part.height; ++y) {
+          for (int x = 0; x < pitch; ++x) {
+            const uint32_t expected =
+                x < part.width
+                    ? whole[static_cast<size_t>((part.y + y) * picture.width + part.x + x)]
+                    : 0xDEADBEEFu;
+            ASSERT_EQ(own[static_cast<size_t>(y * pitch + x)], expected)
+                << "round " << round << ", part " << i << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -104,7 +104,8 @@ void SharpScaler::ScaleAcross(const uint8_t* frame, const standin::Colours& colo
   }
 }
 
-// The same pixels as scaling across and then down, taken from the frame itself: for the few
+// The same pixels as scaling across and then down, target the top left one, taken from the
+// frame itself: for the few
 // that a frame's changes reach this touches only them, where the rows scaled across would
 // bring a line of the cache in for every few pixels, long gone from it since the last frame.
 void SharpScaler::ScaleStraight(const uint8_t* frame, const standin::Colours& colours,
@@ -113,13 +114,13 @@ void SharpScaler::ScaleStraight(const uint8_t* frame, const standin::Colours& co
     const Tap& down = rows_[static_cast<size_t>(r)];
     const uint8_t* first = frame + down.first * FrameWidth;
     const uint8_t* second = frame + down.second * FrameWidth;
-    uint32_t* out = target + static_cast<std::ptrdiff_t>(r) * pitch;
+    uint32_t* out = target + static_cast<std::ptrdiff_t>(r - rows.begin) * pitch;
     for (int x = columns.begin; x < columns.end; ++x) {
       const Tap& across = columns_[static_cast<size_t>(x)];
       const uint32_t top = SampleAcross(first, across, colours);
-      out[x] = down.weight == 0
-                   ? top
-                   : BlendPixels(top, SampleAcross(second, across, colours), down.weight);
+      out[x - columns.begin] =
+          down.weight == 0 ? top
+                           : BlendPixels(top, SampleAcross(second, across, colours), down.weight);
     }
   }
 }
@@ -198,32 +199,54 @@ bool SharpScaler::NoteChangedPixels(int at, uint64_t differs) {
 
 std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Colours& colours,
                                          uint32_t* target, int pitch) {
+  const std::span<const Rect> parts = FindChanges(frame, colours);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    WritePart(i, target + static_cast<std::ptrdiff_t>(parts[i].y) * pitch + parts[i].x, pitch);
+  }
+  return parts;
+}
+
+std::span<const Rect> SharpScaler::FindChanges(const uint8_t* frame,
+                                               const standin::Colours& colours) {
+  frame_ = frame;
   if (colours != shownColours_) {
     everything_ = true;
     shownColours_ = colours;
   }
-  if (everything_ || !FindChangedRuns(frame)) {
+  changedWhole_ = everything_ || !FindChangedRuns(frame);
+  if (changedWhole_) {
     everything_ = false;
     std::memcpy(shown_.data(), frame, FrameBytes);
-    const Reach across{0, picture_.width};
-    for (int y = 0; y < FrameHeight; ++y) {
-      ScaleAcross(frame, colours, y, across);
-    }
-    ScaleDown(target, pitch, Reach{0, picture_.height}, across);
     written_[0] = Rect{0, 0, picture_.width, picture_.height};
     const bool any = picture_.width > 0 && picture_.height > 0;
     return std::span<const Rect>(written_).first(any ? 1 : 0);
   }
   const auto runs = std::span(runs_).first(static_cast<size_t>(runCount_));
-  for (const Run& run : runs) {
-    const Reach columns{columnReach_[static_cast<size_t>(run.begin)].begin,
-                        columnReach_[static_cast<size_t>(run.end - 1)].end};
-    const Reach rows = rowReach_[static_cast<size_t>(run.y)];
-    ScaleStraight(frame, colours, target, pitch, rows, columns);
-    written_[static_cast<size_t>(&run - runs.data())] =
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Reach columns = ColumnsOf(runs[i]);
+    const Reach rows = rowReach_[static_cast<size_t>(runs[i].y)];
+    written_[i] =
         Rect{columns.begin, rows.begin, columns.end - columns.begin, rows.end - rows.begin};
   }
   return std::span<const Rect>(written_).first(runs.size());
+}
+
+void SharpScaler::WritePart(size_t index, uint32_t* target, int pitch) {
+  if (changedWhole_) {
+    ScaleWhole(target, pitch);
+    return;
+  }
+  const Run& run = runs_[index];
+  ScaleStraight(frame_, shownColours_, target, pitch, rowReach_[static_cast<size_t>(run.y)],
+                ColumnsOf(run));
+}
+
+void SharpScaler::ScaleWhole(uint32_t* target, int pitch) {
+  const Reach across{0, picture_.width};
+  for (int y = 0; y < FrameHeight; ++y) {
+    ScaleAcross(frame_, shownColours_, y, across);
+  }
+  ScaleDown(target, pitch, Reach{0, picture_.height}, across);
 }
 
 }  // namespace host

@@ -43,6 +43,18 @@ class SharpScaler {
   std::span<const Rect> Scale(const uint8_t* frame, const standin::Colours& colours,
                               uint32_t* target, int pitch);
 
+  // Scale in two steps, for a display that takes each rectangle on its own and so needs no
+  // picture of its own but while the whole is drawn. FindChanges returns the rectangles that
+  // Scale would write, and keeps the frame as shown; WritePart then writes the index-th of
+  // them, target its top left pixel with pitch pixels between rows, while the frame given to
+  // FindChanges stays as it was.
+  std::span<const Rect> FindChanges(const uint8_t* frame, const standin::Colours& colours);
+  void WritePart(size_t index, uint32_t* target, int pitch);
+  // Whether the rectangle found is the whole picture.
+  bool ChangedWhole() const { return changedWhole_; }
+  // The next frame is written whole, as after Layout.
+  void ForgetShown() { everything_ = true; }
+
  private:
   // The picture pixels along an axis that read one frame pixel: taps only ever move forward.
   struct Reach {
@@ -60,6 +72,11 @@ class SharpScaler {
   static constexpr int MostRuns = 1024;
   static void FindReach(const std::vector<Tap>& taps, Reach* reach, int sourceLength);
   void ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y, Reach columns);
+  Reach ColumnsOf(const Run& run) const {
+    return Reach{columnReach_[static_cast<size_t>(run.begin)].begin,
+                 columnReach_[static_cast<size_t>(run.end - 1)].end};
+  }
+  void ScaleWhole(uint32_t* target, int pitch);
   void ScaleDown(uint32_t* target, int pitch, Reach rows, Reach columns) const;
   void ScaleStraight(const uint8_t* frame, const standin::Colours& colours, uint32_t* target,
                      int pitch, Reach rows, Reach columns) const;
@@ -77,6 +94,8 @@ class SharpScaler {
   std::array<uint8_t, FrameBytes> shown_{};
   standin::Colours shownColours_{};
   bool everything_ = true;
+  bool changedWhole_ = false;
+  const uint8_t* frame_ = nullptr;  // as given to FindChanges
   std::array<Run, MostRuns> runs_{};
   int runCount_ = 0;
   std::array<Rect, MostRuns> written_{};

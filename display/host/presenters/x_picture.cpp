@@ -68,6 +68,7 @@ void XPicture::Resize(Size window) {
     // The pixels are written as this machine's words; Xlib reorders them for a server that
     // reads its bytes the other way round.
     image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    part_ = *image_;
   }
   whole_ = true;
 }
@@ -76,22 +77,41 @@ void XPicture::Draw(const standin::Machine& machine) {
   if (image_ == nullptr || picture_.width <= 0 || picture_.height <= 0) {
     return;
   }
-  uint32_t* target =
-      pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * size_.width + picture_.x;
-  const auto written =
-      scaler_.Scale(machine.frame.data(), standin::ColoursOf(machine.dac), target, size_.width);
   if (whole_) {
-    XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(size_.width),
-              static_cast<unsigned>(size_.height));
+    scaler_.ForgetShown();
+  }
+  const std::span<const Rect> parts =
+      scaler_.FindChanges(machine.frame.data(), standin::ColoursOf(machine.dac));
+  if (scaler_.ChangedWhole()) {
+    scaler_.WritePart(
+        0, pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * size_.width + picture_.x,
+        size_.width);
+    // Beside the picture the window is black, drawn only when the whole is.
+    const Rect put = whole_ ? Rect{0, 0, size_.width, size_.height} : picture_;
+    XPutImage(display_, window_, gc_, image_, put.x, put.y, put.x, put.y,
+              static_cast<unsigned>(put.width), static_cast<unsigned>(put.height));
     whole_ = false;
   } else {
-    for (const Rect& part : written) {
-      XPutImage(display_, window_, gc_, image_, picture_.x + part.x, picture_.y + part.y,
-                picture_.x + part.x, picture_.y + part.y, static_cast<unsigned>(part.width),
-                static_cast<unsigned>(part.height));
-    }
+    PutParts(parts);
   }
   XFlush(display_);
+}
+
+void XPicture::PutParts(std::span<const Rect> parts) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const Rect& part = parts[i];
+    const size_t pixels = static_cast<size_t>(part.width) * static_cast<size_t>(part.height);
+    if (partPixels_.size() < pixels) {
+      partPixels_.resize(pixels);
+    }
+    scaler_.WritePart(i, partPixels_.data(), part.width);
+    part_.data = reinterpret_cast<char*>(partPixels_.data());
+    part_.width = part.width;
+    part_.height = part.height;
+    part_.bytes_per_line = part.width * 4;
+    XPutImage(display_, window_, gc_, &part_, 0, 0, picture_.x + part.x, picture_.y + part.y,
+              static_cast<unsigned>(part.width), static_cast<unsigned>(part.height));
+  }
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "display/host/presenters/sharp_scaler.h"
@@ -42,6 +43,7 @@ class XPicture {
 
  private:
   void FreeImage();
+  void PutParts(std::span<const Rect> parts);
 
   Display* display_ = nullptr;
   Window window_ = 0;
@@ -49,11 +51,16 @@ class XPicture {
   int depth_ = 0;
   Scaling scaling_ = Scaling::Sharp;
   GC gc_ = nullptr;
-  XImage* image_ = nullptr;
+  XImage* image_ = nullptr;  // the whole window's
+  XImage part_{};            // one rectangle's, over partPixels_
   Size size_;
   Rect picture_;
   SharpScaler scaler_;
-  std::vector<uint32_t> pixels_;  // the whole window's, the image's memory
+  std::vector<uint32_t> pixels_;  // the whole window's, written only when it is drawn whole
+  // Each changed rectangle is written here on its own and put at once, Xlib copying it into
+  // the request: a few pixels that stay in the cache, where writing them into the whole
+  // window's would reach a new page for every row.
+  std::vector<uint32_t> partPixels_;
   bool whole_ = true;
 };
 
