@@ -1,6 +1,7 @@
 #include "display/host/presenters/sharp_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -175,14 +176,19 @@ bool SharpScaler::FindChangedRuns(const uint8_t* frame) {
   return true;
 }
 
-// The frame pixels from at on whose bytes of differs are not zero, added to the runs.
+// The frame pixels from at on whose bytes of differs are not zero, added to the runs. The eight
+// lie in one row.
 bool SharpScaler::NoteChangedPixels(int at, uint64_t differs) {
-  for (int i = 0; i < static_cast<int>(sizeof(uint64_t)); ++i) {
-    const int y = (at + i) / FrameWidth;
-    const int x = (at + i) % FrameWidth;
-    // A pixel that no picture pixel reads, where the picture is smaller than the frame.
-    if ((differs >> (8 * i) & 0xFFu) == 0 || Empty(columnReach_[static_cast<size_t>(x)]) ||
-        Empty(rowReach_[static_cast<size_t>(y)])) {
+  const int y = at / FrameWidth;
+  // A pixel that no picture pixel reads, where the picture is smaller than the frame.
+  if (Empty(rowReach_[static_cast<size_t>(y)])) {
+    return true;
+  }
+  while (differs != 0) {
+    const int byte = std::countr_zero(differs) / 8;
+    differs &= ~(uint64_t{0xFF} << (8 * byte));
+    const int x = at % FrameWidth + byte;
+    if (Empty(columnReach_[static_cast<size_t>(x)])) {
       continue;
     }
     Run* last = runCount_ > 0 ? &runs_[static_cast<size_t>(runCount_ - 1)] : nullptr;
