@@ -60,7 +60,12 @@ void AwaitUnpacedRetrace() {
 }  // namespace
 
 void ResetStandIn() {
+  // The counts of writes go on moving, so that a front end never takes a block for unchanged.
+  const auto writes = standIn.machine.frameWrites;
   standIn.machine = Machine{};
+  for (size_t b = 0; b < writes.size(); ++b) {
+    standIn.machine.frameWrites[b] = static_cast<uint16_t>(writes[b] + 1);
+  }
   standIn.retraces = 0;
   standIn.frameDrawn = false;
 }
@@ -119,7 +124,7 @@ void WaitRetrace() {
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
-  standIn.machine.frame[offset] = colour;
+  standIn.machine.WriteFramePixel(offset, colour);
 }
 
 bool KeyWaiting() {

@@ -257,5 +257,38 @@ TEST(SharpScalerTest, PartsWrittenOnTheirOwnHoldThePicturesPixels) {
   }
 }
 
+// With the machine's counts of writes the scaler compares only the blocks written, and still
+// rewrites every changed pixel: dots drawn and erased, a block written back to what it showed,
+// a new video mode, and the same frame again.
+TEST(SharpScalerTest, CountedWritesFindEveryChange) {
+  const Size picture{960, 720};
+  standin::Machine machine;
+  machine.SetMode(VideoModeGraphics);
+  const auto colours = DistinctColours(0);
+  std::vector<uint32_t> kept(static_cast<size_t>(picture.width * picture.height), 0);
+  SharpScaler scaler;
+  scaler.Layout(picture, Scaling::Sharp);
+  std::mt19937 random(7);
+  for (int round = 0; round < 8; ++round) {
+    if (round == 5) {
+      machine.SetMode(VideoModeGraphics);
+    } else if (round != 6) {
+      for (int dot = 0; dot < 40; ++dot) {
+        const auto offset = static_cast<uint16_t>(random() % FrameBytes);
+        machine.WriteFramePixel(offset, static_cast<uint8_t>(random()));
+        if (dot % 8 == 0) {
+          machine.WriteFramePixel(offset, machine.frame[offset]);
+        }
+      }
+    }
+    scaler.Scale(machine.frame.data(), colours, kept.data(), picture.width, machine.frameWrites);
+    SharpScaler fresh;
+    fresh.Layout(picture, Scaling::Sharp);
+    std::vector<uint32_t> whole(kept.size(), 0);
+    fresh.Scale(machine.frame.data(), colours, whole.data(), picture.width);
+    ASSERT_EQ(kept, whole) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -146,12 +146,19 @@ void SharpScaler::ScaleDown(uint32_t* target, int pitch, Reach rows, Reach colum
 
 // Most of a frame is as it was: a block of 32 frame pixels is compared at once, and only a block
 // that differs word by word. Rows are whole blocks, so a run never wraps.
-bool SharpScaler::FindChangedRuns(const uint8_t* frame) {
+bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t> writes) {
   constexpr int Words = 4;
   constexpr int Block = Words * static_cast<int>(sizeof(uint64_t));
-  static_assert(FrameWidth % Block == 0);
+  static_assert(Block == standin::FrameBlockBytes);
   runCount_ = 0;
   for (int block = 0; block < FrameBytes; block += Block) {
+    if (!writes.empty()) {
+      // A block not written since it was last looked at is as it was.
+      const auto b = static_cast<size_t>(block / Block);
+      if (writes[b] == shownWrites_[b]) {
+        continue;
+      }
+    }
     uint64_t now[Words];
     uint64_t before[Words];
     std::memcpy(now, frame + block, sizeof now);
@@ -204,8 +211,9 @@ bool SharpScaler::NoteChangedPixels(int at, uint64_t differs) {
 }
 
 std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Colours& colours,
-                                         uint32_t* target, int pitch) {
-  const std::span<const Rect> parts = FindChanges(frame, colours);
+                                         uint32_t* target, int pitch,
+                                         std::span<const uint16_t> writes) {
+  const std::span<const Rect> parts = FindChanges(frame, colours, writes);
   for (size_t i = 0; i < parts.size(); ++i) {
     WritePart(i, target + static_cast<std::ptrdiff_t>(parts[i].y) * pitch + parts[i].x, pitch);
   }
@@ -213,13 +221,22 @@ std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Co
 }
 
 std::span<const Rect> SharpScaler::FindChanges(const uint8_t* frame,
-                                               const standin::Colours& colours) {
+                                               const standin::Colours& colours,
+                                               std::span<const uint16_t> writes) {
   frame_ = frame;
   if (colours != shownColours_) {
     everything_ = true;
     shownColours_ = colours;
   }
-  changedWhole_ = everything_ || !FindChangedRuns(frame);
+  // Counts are of use only when those of the frame shown were kept as well.
+  const bool counted = writes.size() == shownWrites_.size();
+  changedWhole_ =
+      everything_ || !FindChangedRuns(frame, counted && writesKept_ ? writes : decltype(writes){});
+  // Every block of the frame is now as shown, whichever way it was found.
+  if (counted) {
+    std::copy(writes.begin(), writes.end(), shownWrites_.begin());
+  }
+  writesKept_ = counted;
   if (changedWhole_) {
     everything_ = false;
     std::memcpy(shown_.data(), frame, FrameBytes);

@@ -40,15 +40,18 @@ class SharpScaler {
   // changed; colours are the window's pixel values for each palette index, target the
   // picture's top left pixel with pitch pixels between rows. Returns the rectangles written,
   // within the picture.
+  // Where writes holds the frame's counts of writes (Machine::frameWrites), blocks whose count
+  // has not moved since the last call are not even compared.
   std::span<const Rect> Scale(const uint8_t* frame, const standin::Colours& colours,
-                              uint32_t* target, int pitch);
+                              uint32_t* target, int pitch, std::span<const uint16_t> writes = {});
 
   // Scale in two steps, for a display that takes each rectangle on its own and so needs no
   // picture of its own but while the whole is drawn. FindChanges returns the rectangles that
   // Scale would write, and keeps the frame as shown; WritePart then writes the index-th of
   // them, target its top left pixel with pitch pixels between rows, while the frame given to
   // FindChanges stays as it was.
-  std::span<const Rect> FindChanges(const uint8_t* frame, const standin::Colours& colours);
+  std::span<const Rect> FindChanges(const uint8_t* frame, const standin::Colours& colours,
+                                    std::span<const uint16_t> writes = {});
   void WritePart(size_t index, uint32_t* target, int pitch);
   // Whether the rectangle found is the whole picture.
   bool ChangedWhole() const { return changedWhole_; }
@@ -81,7 +84,7 @@ class SharpScaler {
   void ScaleStraight(const uint8_t* frame, const standin::Colours& colours, uint32_t* target,
                      int pitch, Reach rows, Reach columns) const;
   // False when there are more than MostRuns.
-  bool FindChangedRuns(const uint8_t* frame);
+  bool FindChangedRuns(const uint8_t* frame, std::span<const uint16_t> writes);
   bool NoteChangedPixels(int at, uint64_t differs);
 
   Size picture_;
@@ -92,6 +95,8 @@ class SharpScaler {
   // Each frame row scaled across, FrameHeight x picture width, for a picture written whole.
   std::vector<uint32_t> lines_;
   std::array<uint8_t, FrameBytes> shown_{};
+  std::array<uint16_t, standin::FrameBlocks> shownWrites_{};
+  bool writesKept_ = false;  // shownWrites_ are the counts of the frame in shown_
   standin::Colours shownColours_{};
   bool everything_ = true;
   bool changedWhole_ = false;

@@ -202,7 +202,8 @@ void WindowCanvas::DrawSurface(const standin::Machine& machine) {
   const int pitch = surface_->pitch / 4;
   uint32_t* target = static_cast<uint32_t*>(surface_->pixels) +
                      static_cast<std::ptrdiff_t>(picture_.y) * pitch + picture_.x;
-  const std::span<const Rect> written = scaler_.Scale(machine.frame.data(), colours, target, pitch);
+  const std::span<const Rect> written =
+      scaler_.Scale(machine.frame.data(), colours, target, pitch, machine.frameWrites);
   if (SDL_MUSTLOCK(surface_)) {
     SDL_UnlockSurface(surface_);
   }

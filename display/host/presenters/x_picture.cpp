@@ -80,8 +80,8 @@ void XPicture::Draw(const standin::Machine& machine) {
   if (whole_) {
     scaler_.ForgetShown();
   }
-  const std::span<const Rect> parts =
-      scaler_.FindChanges(machine.frame.data(), standin::ColoursOf(machine.dac));
+  const std::span<const Rect> parts = scaler_.FindChanges(
+      machine.frame.data(), standin::ColoursOf(machine.dac), machine.frameWrites);
   if (scaler_.ChangedWhole()) {
     scaler_.WritePart(
         0, pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * size_.width + picture_.x,
