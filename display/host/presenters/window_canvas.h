@@ -42,6 +42,8 @@ class WindowCanvas {
   void Redraw();
   // Shows the frame through the DAC, scaled into the window.
   void Draw(const standin::Machine& machine);
+  // Whether Draw ends with Xlib having read what the X connection held.
+  bool DrawReadsConnection() const { return xPicture_ != nullptr; }
 
  private:
   bool UseXPicture();

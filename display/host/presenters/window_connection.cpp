@@ -23,14 +23,15 @@ bool IsReadable(int connection) {
   return poll(&readable, 1, 0) != 0;
 }
 
-bool InputWaits(SDL_Window* window) {
+bool InputWaits(SDL_Window* window, bool connectionRead) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return true;
   }
-  // XPending takes in what XCB holds and what the connection has, in one or two reads.
-  return XPending(info.info.x11.display) > 0 ||
+  // XPending takes in what XCB holds and what the connection has, in two reads.
+  Display* display = info.info.x11.display;
+  return (connectionRead ? XEventsQueued(display, QueuedAlready) : XPending(display)) > 0 ||
          SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 

@@ -64,7 +64,7 @@ class WindowPresenter final : public Presenter {
     if (window_ == nullptr) {
       return;
     }
-    drained_ = false;
+    inputMayWait_ = InputMayWait::Anywhere;
     if (machine.videoMode == VideoModeGraphics) {
       SDL_ShowWindow(window_);
       RefreshRate();
@@ -115,16 +115,16 @@ class WindowPresenter final : public Presenter {
         handled = true;
       }
       // What the handlers asked of SDL may have read more from the connection.
-      drained_ = !handled;
+      inputMayWait_ = handled ? InputMayWait::Anywhere : InputMayWait::OnConnection;
       lastPump_ = now;
     }
     if (cursor_.Update(window_, now)) {
-      drained_ = false;
+      inputMayWait_ = InputMayWait::Anywhere;
     }
     if (noticeUntil_ != 0 && now >= noticeUntil_) {
       SDL_SetWindowTitle(window_, title_.c_str());
       noticeUntil_ = 0;
-      drained_ = false;
+      inputMayWait_ = InputMayWait::Anywhere;
     }
   }
 
@@ -194,20 +194,20 @@ class WindowPresenter final : public Presenter {
   }
 
   // Whether SDL should look for input, which costs it six reads of the X connection, and the
-  // input is polled three times a frame: only when input may be waiting. After a look that
-  // found nothing, with nothing asked of the X server since, only the connection can hold
-  // any; otherwise the libraries' queues may, as any request can read input together with its
-  // answer, and a write reads when the server's way back is full. SDL also does timed work of
-  // its own when it looks, which the longest pause leaves time for.
+  // input is polled three times a frame: only when input may be waiting, asked as cheaply as
+  // where it may wait allows. Any request can read input together with its answer, and a
+  // write reads when the server's way back is full. SDL also does timed work of its own when
+  // it looks, which the longest pause leaves time for.
   bool LookForInput(int64_t now) {
     if (connection_ < 0 || now - lastPump_ >= LongestPumpPauseNanos) {
       return true;
     }
-    if (drained_) {
+    if (inputMayWait_ == InputMayWait::OnConnection) {
       return IsReadable(connection_);
     }
-    drained_ = !InputWaits(window_);
-    return !drained_;
+    const bool waits = InputWaits(window_, inputMayWait_ == InputMayWait::InQueues);
+    inputMayWait_ = waits ? InputMayWait::Anywhere : InputMayWait::OnConnection;
+    return waits;
   }
 
   // The monitor's refresh period, when the display mode says.
@@ -221,12 +221,12 @@ class WindowPresenter final : public Presenter {
   }
 
   void Present(const standin::Machine& machine, int64_t due) {
-    drained_ = false;
     const int64_t started = standin::MonotonicNanos();
     // Once the cloud is on the screen, it becomes the window's icon.
     iconSet_ = iconSet_ || SetIconFrom(window_, machine);
     canvas_.Draw(machine);
     const int64_t returned = standin::MonotonicNanos();
+    inputMayWait_ = canvas_.DrawReadsConnection() ? InputMayWait::InQueues : InputMayWait::Anywhere;
     if (timing_.NotePresent(started, returned, due) && canvas_.StopVsync()) {
       timing_.StopVsync();
     }
@@ -245,8 +245,12 @@ class WindowPresenter final : public Presenter {
   int64_t noticeUntil_ = 0;  // when the title goes back to the program's name; 0 when it is
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
-  int connection_ = -1;   // the X connection, or -1
-  bool drained_ = false;  // the last look for input found none, and nothing was read since
+  int connection_ = -1;  // the X connection, or -1
+  // Where input may wait that SDL has not taken: on the X connection only, after a look that
+  // found none with nothing asked of the X server since; in Xlib's or SDL's queues as well,
+  // after Xlib read what the connection had; or anywhere, the libraries' own buffers too.
+  enum class InputMayWait { OnConnection, InQueues, Anywhere };
+  InputMayWait inputMayWait_ = InputMayWait::Anywhere;
   int64_t lastPump_ = 0;
   WindowCanvas canvas_;
   std::string driver_;

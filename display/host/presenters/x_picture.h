@@ -38,7 +38,8 @@ class XPicture {
   void Resize(Size window);
   // The window was uncovered: the next frame is drawn whole.
   void DrawWholeNext() { whole_ = true; }
-  // Shows the frame through the DAC: what changed, or everything when drawn whole.
+  // Shows the frame through the DAC: what changed, or everything when drawn whole. Ends with
+  // XFlush, which also reads into Xlib's queue what the connection holds.
   void Draw(const standin::Machine& machine);
 
  private:
