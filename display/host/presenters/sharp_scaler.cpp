@@ -144,40 +144,58 @@ void SharpScaler::ScaleDown(uint32_t* target, int pitch, Reach rows, Reach colum
   }
 }
 
-// Most of a frame is as it was: a block of 32 frame pixels is compared at once, and only a block
-// that differs word by word. Rows are whole blocks, so a run never wraps.
 bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t> writes) {
-  constexpr int Words = 4;
-  constexpr int Block = Words * static_cast<int>(sizeof(uint64_t));
-  static_assert(Block == standin::FrameBlockBytes);
   runCount_ = 0;
-  for (int block = 0; block < FrameBytes; block += Block) {
-    if (!writes.empty()) {
-      // A block not written since it was last looked at is as it was.
-      const auto b = static_cast<size_t>(block / Block);
-      if (writes[b] == shownWrites_[b]) {
-        continue;
-      }
-    }
-    uint64_t now[Words];
-    uint64_t before[Words];
-    std::memcpy(now, frame + block, sizeof now);
-    std::memcpy(before, shown_.data() + block, sizeof before);
-    uint64_t differs[Words];
-    uint64_t any = 0;
-    for (int w = 0; w < Words; ++w) {
-      differs[w] = now[w] ^ before[w];
-      any |= differs[w];
-    }
-    if (any == 0) {
-      continue;
-    }
-    std::memcpy(shown_.data() + block, now, sizeof now);
-    for (int w = 0; w < Words; ++w) {
-      if (differs[w] != 0 &&
-          !NoteChangedPixels(block + w * static_cast<int>(sizeof(uint64_t)), differs[w])) {
+  if (writes.empty()) {
+    for (int block = 0; block < FrameBytes; block += standin::FrameBlockBytes) {
+      if (!CompareBlock(frame, block)) {
         return false;
       }
+    }
+    return true;
+  }
+  // The blocks written since are found first, and their memory asked for at once: a frame's
+  // few hundred are scattered, long gone from the cache, and their misses then overlap
+  // instead of following one another.
+  int count = 0;
+  for (int b = 0; b < standin::FrameBlocks; ++b) {
+    if (writes[static_cast<size_t>(b)] != shownWrites_[static_cast<size_t>(b)]) {
+      __builtin_prefetch(frame + b * standin::FrameBlockBytes);
+      __builtin_prefetch(shown_.data() + b * standin::FrameBlockBytes, 1);
+      writtenBlocks_[static_cast<size_t>(count++)] = static_cast<uint16_t>(b);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!CompareBlock(frame, writtenBlocks_[static_cast<size_t>(i)] * standin::FrameBlockBytes)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Compares a block of 32 frame pixels with the one shown at once, and only where it differs
+// word by word. Rows are whole blocks, so a run never wraps.
+bool SharpScaler::CompareBlock(const uint8_t* frame, int block) {
+  constexpr int Words = 4;
+  static_assert(Words * static_cast<int>(sizeof(uint64_t)) == standin::FrameBlockBytes);
+  uint64_t now[Words];
+  uint64_t before[Words];
+  std::memcpy(now, frame + block, sizeof now);
+  std::memcpy(before, shown_.data() + block, sizeof before);
+  uint64_t differs[Words];
+  uint64_t any = 0;
+  for (int w = 0; w < Words; ++w) {
+    differs[w] = now[w] ^ before[w];
+    any |= differs[w];
+  }
+  if (any == 0) {
+    return true;
+  }
+  std::memcpy(shown_.data() + block, now, sizeof now);
+  for (int w = 0; w < Words; ++w) {
+    if (differs[w] != 0 &&
+        !NoteChangedPixels(block + w * static_cast<int>(sizeof(uint64_t)), differs[w])) {
+      return false;
     }
   }
   return true;

@@ -85,6 +85,7 @@ class SharpScaler {
                      int pitch, Reach rows, Reach columns) const;
   // False when there are more than MostRuns.
   bool FindChangedRuns(const uint8_t* frame, std::span<const uint16_t> writes);
+  bool CompareBlock(const uint8_t* frame, int block);
   bool NoteChangedPixels(int at, uint64_t differs);
 
   Size picture_;
@@ -96,6 +97,7 @@ class SharpScaler {
   std::vector<uint32_t> lines_;
   std::array<uint8_t, FrameBytes> shown_{};
   std::array<uint16_t, standin::FrameBlocks> shownWrites_{};
+  std::array<uint16_t, standin::FrameBlocks> writtenBlocks_{};
   bool writesKept_ = false;  // shownWrites_ are the counts of the frame in shown_
   standin::Colours shownColours_{};
   bool everything_ = true;
