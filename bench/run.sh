@@ -12,7 +12,7 @@ rounds=${ROUNDS:-3}
 repetitions=${REPETITIONS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-benches=(float48_bench frame_bench_x87 frame_bench_float48 capture_bench terminal_bench)
+benches=(float48_bench frame_bench_x87 frame_bench_float48 capture_bench terminal_bench scaler_bench)
 for bench in "${benches[@]}"; do
   [ -x "$build/bench/$bench" ] || { echo "no $build/bench/$bench: build the benchmarks first" >&2; exit 1; }
 done
@@ -91,4 +91,12 @@ if times:
             if ours:
                 line += f"   time ratio to ours {median(t) / median(ours):5.1f}"
         print(line)
+
+times, counters = runs("scaler_bench")
+if times:
+    print("The window's scaling of one frame's changes, us, rectangles and pixels written")
+    for name in sorted(times):
+        t = times[name]
+        print(f"  {name:<28} {median(t) / 1e3:8.1f} {spread(t)}   "
+              f"{counters[name]['rects']:6.0f} rectangles {counters[name]['pixels']:7.0f} pixels")
 PY
