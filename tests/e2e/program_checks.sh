@@ -588,6 +588,8 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
 
   animated-plays-in-firefox)
     # Debian's Firefox and its python3-websockets, whatever python3 comes first on the path.
+    [ -x /usr/bin/firefox-esr ] && /usr/bin/python3 -c 'import websockets' 2>/dev/null ||
+      fail "this check needs firefox-esr and python3-websockets: bash scripts/install-deps.sh test"
     capture_turn dotcloud87 12:34:56.78
     /usr/bin/python3 "$here/animated_png_check.py" plays-in-firefox "$work/turn.apng"
     ;;
