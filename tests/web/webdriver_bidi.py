@@ -86,7 +86,9 @@ class Firefox:
             for name, value in PREFERENCES.items():
                 f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self._log = open(os.path.join(folder, "firefox.log"), "w+b")
-        environment = dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1")
+        # Its cache too goes in folder, leaving nothing of the run in the home folder.
+        environment = dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1",
+                           XDG_CACHE_HOME=os.path.join(folder, "cache"))
         self.process = subprocess.Popen(
             [FIREFOX, "--headless", "--no-remote", "--profile", self.profile,
              "--remote-debugging-port=0", "about:blank"],
