@@ -29,13 +29,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from reference_model import read_png, unfilter  # noqa: E402
 
 RETRACE = Fraction(1796, 125875)
-# The most the rate Chromium plays at may differ from the retrace rate, as a fraction of it.
+# The most the rate a browser reads from the delays may differ from the retrace rate, as a
+# fraction of it.
 DELAY_TOLERANCE = 1e-4
 # The same for the rate Firefox is seen to play at over SAMPLE_SECONDS of its screenshots,
-# measured from when each frame is first seen: alone it comes within 0.0X%, under load
-# within 0.X%, while every delay kept as 14 ms would play 1.9% fast and one kept to Firefox's
-# 60 Hz refresh 14% slow.
-PLAYING_TOLERANCE = 5e-3
+# fitted to when each frame is first seen. Firefox ESR 153 came within 0.013% alone, 0.030%
+# with three more of these checks beside it and the whole suite at -j 6, 0.031% held to one
+# core; the same turn with every delay 14 ms was seen 1.918% fast, with every delay 15 ms
+# 4.88% slow, and 17 ms, about Firefox's 60 Hz refresh, 16% slow.
+PLAYING_TOLERANCE = 3e-3
 SAMPLE_SECONDS = 8
 
 
