@@ -153,7 +153,7 @@ def check_frames(path, folder, most_bytes):
           f"{len(frames) / float(start):.4f} frames a second")
 
 
-# The picture playing, shown at 4:3; and how Chromium's own decoder reads its frames and delays.
+# The picture playing, shown at 4:3; and how a browser's own decoder reads its frames and delays.
 PAGE = """<!DOCTYPE html><html><body style="margin:0;background:#444">
 <img id="turn" src="%s" style="width:480px;height:360px;image-rendering:pixelated">
 </body></html>"""
@@ -193,7 +193,7 @@ def check_plays(path, shots):
 
 
 def write_page(work, page, path):
-    """The page in work, with the animation in it as data, which a canvas may read back."""
+    """The page in work, with the animation in it as data, which the page's scripts may fetch."""
     name = os.path.join(work, "turn.html")
     with open(name, "w") as f, open(path, "rb") as picture:
         f.write(page % ("data:image/png;base64," + base64.b64encode(picture.read()).decode()))
