@@ -33,7 +33,7 @@ RETRACE = Fraction(1796, 125875)
 # fraction of it.
 DELAY_TOLERANCE = 1e-4
 # The same for the rate Firefox is seen to play at over SAMPLE_SECONDS of its screenshots,
-# fitted to when each frame is first seen. Firefox ESR 153 came within 0.013% alone, 0.030%
+# fitted to when each frame is first seen. Firefox ESR 153 came within 0.014% alone, 0.030%
 # with three more of these checks beside it and the whole suite at -j 6, 0.031% held to one
 # core; the same turn with every delay 14 ms was seen 1.918% fast, with every delay 15 ms
 # 4.88% slow, and 17 ms, about Firefox's 60 Hz refresh, 16% slow.
