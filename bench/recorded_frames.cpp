@@ -41,7 +41,7 @@ void WaitRetrace() {
   ++Retraces;
 }
 void SetFramePixel(uint16_t offset, uint8_t colour) {
-  Shown.WriteFramePixel(offset, colour);
+  Shown.frame[offset] = colour;
 }
 bool KeyWaiting() {
   return Retraces > Wanted;

@@ -23,8 +23,8 @@ void ScaleChangedParts(benchmark::State& state) {
   scaler.Scale(frames[0].frame.data(), colours, pixels.data(), picture.width);
   size_t next = 1, rects = 0, area = 0, count = 0;
   for (auto _ : state) {
-    const auto written = scaler.Scale(frames[next].frame.data(), colours, pixels.data(),
-                                      picture.width, frames[next].frameWrites);
+    const auto written =
+        scaler.Scale(frames[next].frame.data(), colours, pixels.data(), picture.width);
     rects += written.size();
     for (const host::Rect& part : written) {
       area += static_cast<size_t>(part.width) * static_cast<size_t>(part.height);

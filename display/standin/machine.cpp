@@ -92,9 +92,6 @@ void Machine::SetMode(uint8_t mode) {
   videoMode = mode;
   if (mode == VideoModeGraphics) {
     frame.fill(0);
-    for (uint16_t& writes : frameWrites) {
-      ++writes;
-    }
     LoadDefaultPalette(dac);
   }
 }

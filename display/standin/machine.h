@@ -70,29 +70,14 @@ class KeyboardBuffer {
   int count_ = 0;
 };
 
-// The shown frame in blocks of this many pixels, for the writes counted in each.
-constexpr int FrameBlockBytes = 32;
-constexpr int FrameBlocks = FrameBytes / FrameBlockBytes;
-static_assert(FrameBytes % FrameBlockBytes == 0 && FrameWidth % FrameBlockBytes == 0);
-
 struct Machine {
   std::array<uint8_t, FrameMemoryBytes> frame{};  // the first FrameBytes are shown
-  // How many times each block of the shown frame has been written, wrapping: a front end that
-  // remembers the counts of the frame it showed need compare only the blocks whose count moved.
-  // Every write of the frame goes through WriteFramePixel or SetMode.
-  std::array<uint16_t, FrameBlocks> frameWrites{};
   Dac dac;
   uint8_t videoMode = VideoModeText;
   KeyboardBuffer keys;
   bool breakHooked = false;
   bool breakNoted = false;
 
-  void WriteFramePixel(uint16_t offset, uint8_t colour) {
-    frame[offset] = colour;
-    if (offset < FrameBytes) {
-      ++frameWrites[offset / FrameBlockBytes];
-    }
-  }
   // Sets a video mode as the BIOS does: mode 13h clears the frame and loads the default palette.
   void SetMode(uint8_t mode);
   // What a PC BIOS does on Ctrl+Break: empty the buffer, raise the Ctrl-Break interrupt, store a

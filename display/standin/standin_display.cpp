@@ -3,6 +3,8 @@
 // this one.
 #include "display/standin/standin_display.h"
 
+#include <array>
+
 #include "display/display.h"
 #include "display/display_observer.h"
 #include "display/standin/port.h"
@@ -16,11 +18,21 @@ struct StandIn {
   RetracePacer pacer;
   uint64_t retraces = 0;
   bool frameDrawn = false;  // a retrace has passed since the last frame was finished
+  // For the whole frame memory, which spares a write a test of where it goes.
+  std::array<uint16_t, FrameMemoryBytes / FrameBlockBytes> frameWrites{};
 };
 
 // Never destroyed: a library that ends the process from inside itself, as Xlib does when the
 // X server goes away, must not find the machine torn down under it by a destructor at exit.
 StandIn& standIn = *new StandIn;
+
+// Every block may have changed: the counts go on moving, so that no front end takes one for
+// unchanged.
+void CountWholeFrameWritten() {
+  for (uint16_t& writes : standIn.frameWrites) {
+    ++writes;
+  }
+}
 
 // The draw pass follows the retrace; whatever the demo calls next sees the finished frame.
 void EnterDisplayCall() {
@@ -60,12 +72,7 @@ void AwaitUnpacedRetrace() {
 }  // namespace
 
 void ResetStandIn() {
-  // The counts of writes go on moving, so that a front end never takes a block for unchanged.
-  const auto writes = standIn.machine.frameWrites;
   standIn.machine = Machine{};
-  for (size_t b = 0; b < writes.size(); ++b) {
-    standIn.machine.frameWrites[b] = static_cast<uint16_t>(writes[b] + 1);
-  }
   standIn.retraces = 0;
   standIn.frameDrawn = false;
 }
@@ -82,6 +89,10 @@ Machine& StandInMachine() {
 
 uint64_t RetraceCount() {
   return standIn.retraces;
+}
+
+std::span<const uint16_t> FrameWrites() {
+  return std::span<const uint16_t>(standIn.frameWrites).first(FrameBlocks);
 }
 
 const PacingStatistics& Pacing() {
@@ -102,6 +113,7 @@ void StartConsole() {
 void SetVideoMode(uint8_t mode) {
   standin::EnterDisplayCall();
   standIn.machine.SetMode(mode);
+  standin::CountWholeFrameWritten();
   standin::ChangeShownMode(standIn.machine);
 }
 
@@ -124,7 +136,8 @@ void WaitRetrace() {
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
-  standIn.machine.WriteFramePixel(offset, colour);
+  standIn.machine.frame[offset] = colour;
+  ++standIn.frameWrites[offset / standin::FrameBlockBytes];
 }
 
 bool KeyWaiting() {

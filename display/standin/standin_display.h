@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "display/standin/machine.h"
 #include "display/standin/retrace_schedule.h"
@@ -18,6 +19,16 @@ void StartStandIn(bool paced);
 Machine& StandInMachine();
 // The retraces the demo has waited for so far.
 uint64_t RetraceCount();
+
+// The shown frame in blocks of this many pixels, for the writes counted in each.
+constexpr int FrameBlockBytes = 32;
+constexpr int FrameBlocks = FrameBytes / FrameBlockBytes;
+static_assert(FrameBytes % FrameBlockBytes == 0 && FrameWidth % FrameBlockBytes == 0);
+// How many times each block of the shown frame has been written, wrapping: a front end that
+// remembers the counts of the frame it showed need compare only the blocks whose count moved.
+// A mode set counts as a write of every block; ResetStandIn is not counted, as every front end
+// starts after it.
+std::span<const uint16_t> FrameWrites();
 // How well the paced retraces kept their schedule.
 const PacingStatistics& Pacing();
 

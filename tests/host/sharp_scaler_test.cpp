@@ -6,6 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "display/display.h"
+#include "display/standin/standin_display.h"
+
 namespace host {
 namespace {
 
@@ -257,13 +260,13 @@ TEST(SharpScalerTest, PartsWrittenOnTheirOwnHoldThePicturesPixels) {
   }
 }
 
-// With the machine's counts of writes the scaler compares only the blocks written, and still
-// rewrites every changed pixel: dots drawn and erased, a block written back to what it showed,
-// a new video mode, and the same frame again.
+// With the stand-in's counts of writes the scaler compares only the blocks written, and still
+// rewrites every changed pixel: dots drawn and erased, a pixel written again as it was, the
+// whole frame cleared, and the same frame again.
 TEST(SharpScalerTest, CountedWritesFindEveryChange) {
   const Size picture{960, 720};
-  standin::Machine machine;
-  machine.SetMode(VideoModeGraphics);
+  standin::ResetStandIn();
+  const standin::Machine& machine = standin::StandInMachine();
   const auto colours = DistinctColours(0);
   std::vector<uint32_t> kept(static_cast<size_t>(picture.width * picture.height), 0);
   SharpScaler scaler;
@@ -271,23 +274,26 @@ TEST(SharpScalerTest, CountedWritesFindEveryChange) {
   std::mt19937 random(7);
   for (int round = 0; round < 8; ++round) {
     if (round == 5) {
-      machine.SetMode(VideoModeGraphics);
+      for (uint16_t offset = 0; offset < FrameBytes; ++offset) {
+        SetFramePixel(offset, 0);
+      }
     } else if (round != 6) {
       for (int dot = 0; dot < 40; ++dot) {
         const auto offset = static_cast<uint16_t>(random() % FrameBytes);
-        machine.WriteFramePixel(offset, static_cast<uint8_t>(random()));
+        SetFramePixel(offset, static_cast<uint8_t>(random() | 1));
         if (dot % 8 == 0) {
-          machine.WriteFramePixel(offset, machine.frame[offset]);
+          SetFramePixel(offset, machine.frame[offset]);
         }
       }
     }
-    scaler.Scale(machine.frame.data(), colours, kept.data(), picture.width, machine.frameWrites);
+    scaler.Scale(machine.frame.data(), colours, kept.data(), picture.width, standin::FrameWrites());
     SharpScaler fresh;
     fresh.Layout(picture, Scaling::Sharp);
     std::vector<uint32_t> whole(kept.size(), 0);
     fresh.Scale(machine.frame.data(), colours, whole.data(), picture.width);
     ASSERT_EQ(kept, whole) << "round " << round;
   }
+  standin::ResetStandIn();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "display/host/presenters/window_layout.h"
 #include "display/standin/machine.h"
+#include "display/standin/standin_display.h"
 
 namespace host {
 
@@ -40,7 +41,7 @@ class SharpScaler {
   // changed; colours are the window's pixel values for each palette index, target the
   // picture's top left pixel with pitch pixels between rows. Returns the rectangles written,
   // within the picture.
-  // Where writes holds the frame's counts of writes (Machine::frameWrites), blocks whose count
+  // Where writes holds the frame's counts of writes (standin::FrameWrites), blocks whose count
   // has not moved since the last call are not even compared.
   std::span<const Rect> Scale(const uint8_t* frame, const standin::Colours& colours,
                               uint32_t* target, int pitch, std::span<const uint16_t> writes = {});

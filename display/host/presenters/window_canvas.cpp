@@ -203,7 +203,7 @@ void WindowCanvas::DrawSurface(const standin::Machine& machine) {
   uint32_t* target = static_cast<uint32_t*>(surface_->pixels) +
                      static_cast<std::ptrdiff_t>(picture_.y) * pitch + picture_.x;
   const std::span<const Rect> written =
-      scaler_.Scale(machine.frame.data(), colours, target, pitch, machine.frameWrites);
+      scaler_.Scale(machine.frame.data(), colours, target, pitch, standin::FrameWrites());
   if (SDL_MUSTLOCK(surface_)) {
     SDL_UnlockSurface(surface_);
   }

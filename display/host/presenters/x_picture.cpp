@@ -74,14 +74,18 @@ void XPicture::Resize(Size window) {
 }
 
 void XPicture::Draw(const standin::Machine& machine) {
+  if (display_ == nullptr) {
+    return;
+  }
   if (image_ == nullptr || picture_.width <= 0 || picture_.height <= 0) {
+    XFlush(display_);
     return;
   }
   if (whole_) {
     scaler_.ForgetShown();
   }
   const std::span<const Rect> parts = scaler_.FindChanges(
-      machine.frame.data(), standin::ColoursOf(machine.dac), machine.frameWrites);
+      machine.frame.data(), standin::ColoursOf(machine.dac), standin::FrameWrites());
   if (scaler_.ChangedWhole()) {
     scaler_.WritePart(
         0, pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * size_.width + picture_.x,
