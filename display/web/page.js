@@ -36,6 +36,7 @@
   let frameWidth = 0;
   let frameHeight = 0;
   let shown = null;  // the frame and the palette as painted
+  let shownWords = null;
   const shownPalette = new Uint8Array(768);
   let picture = null;
   let pixels = null;
@@ -53,6 +54,7 @@
     frameWidth = width;
     frameHeight = height;
     shown = new Uint8Array(width * height);
+    shownWords = new Uint32Array(shown.buffer, 0, shown.length >> 2);
     step = { width: stepWidth, height: stepHeight };
     fitPicture();
   }
@@ -124,8 +126,14 @@
     let right = 0;
     let top = height;
     let bottom = 0;
+    // Four bytes at a time where they are the same, as nearly all are, when the frame's place
+    // allows.
+    const words = frame.byteOffset % 4 || frame.length % 4 ? null :
+                  new Uint32Array(frame.buffer, frame.byteOffset, frame.length >> 2);
     for (let i = 0; i < frame.length; i++) {
-      if (all || frame[i] !== shown[i]) {
+      if (!all && words && !(i & 3) && words[i >> 2] === shownWords[i >> 2]) {
+        i += 3;
+      } else if (all || frame[i] !== shown[i]) {
         const x = i % frameWidth;
         const y = (i - x) / frameWidth;
         const start = Math.floor(x * width / frameWidth);
