@@ -39,6 +39,7 @@ test+=(xscreensaver xscreensaver-data procps)       # the hack run by XScreenSav
 test+=(xfonts-base)                                 # xterm's default font, in the terminal checks
 test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuzzer and sanitizers
 test+=(mount)                                       # the capture's full-disk check, on a tmpfs
+test+=(firefox-esr python3-websockets)              # the animated capture played in Firefox, over WebDriver BiDi
 clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
 clean_room+=(mount)                                 # the clean room's own /dev, /proc and /sys
 

@@ -125,7 +125,8 @@ void AnimatedPngCapture::Abandon() {
     close(file_);
     file_ = -1;
     unlinkat(folder_, temporary_.c_str(), 0);
-    ForgetUnfinishedFile();
+    ForgetUnfinishedFile(note_);
+    note_ = NoUnfinishedFile;
   }
   if (folder_ >= 0) {
     close(folder_);
@@ -148,7 +149,7 @@ bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& err
   int failure = 0;
   // Noted as unfinished for the whole run, so that an end at once from a signal handler
   // removes it.
-  file_ = CreateTemporary(folder_, name_, temporary_, failure);
+  file_ = CreateTemporary(folder_, name_, temporary_, note_, failure);
   if (file_ < 0) {
     error = failure == EEXIST ? "cannot write " + Where() + ": every temporary name for it is taken"
                               : "cannot write " + Where() + ": " + std::strerror(failure);
@@ -284,7 +285,8 @@ bool AnimatedPngCapture::Finish(std::string& error) {
     file_ = -1;
     const EndingSignalsHeld held;
     unlinkat(folder_, temporary_.c_str(), 0);
-    ForgetUnfinishedFile();
+    ForgetUnfinishedFile(note_);
+    note_ = NoUnfinishedFile;
     Abandon();
     return false;
   }
@@ -297,7 +299,8 @@ bool AnimatedPngCapture::Finish(std::string& error) {
     error = "cannot rename " + temporary_ + " to " + Where() + ": " + std::strerror(errno);
     unlinkat(folder_, temporary_.c_str(), 0);
   }
-  ForgetUnfinishedFile();
+  ForgetUnfinishedFile(note_);
+  note_ = NoUnfinishedFile;
   Abandon();
   return renamed;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/host/process_signals.h"
 #include "display/standin/machine.h"
 #include "display/standin/retrace_schedule.h"
 
@@ -62,6 +63,7 @@ class AnimatedPngCapture {
   std::string folderPath_;
   std::string name_;
   std::string temporary_;
+  int note_ = NoUnfinishedFile;
   uint32_t limit_;
   uint32_t written_ = 0;
   uint32_t sequence_ = 0;  // fcTL and fdAT chunks share one count

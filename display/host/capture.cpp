@@ -127,13 +127,14 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
   exists = false;
   int file = -1;
   int failure = 0;
+  int note = NoUnfinishedFile;
   {
     // Until it is whole, the file is noted for an end from a signal handler to remove.
     const EndingSignalsHeld held;
     file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     failure = errno;
     if (file >= 0) {
-      NoteUnfinishedFile(AT_FDCWD, path.c_str());
+      note = NoteUnfinishedFile(AT_FDCWD, path.c_str());
     }
   }
   if (file < 0) {
@@ -152,7 +153,7 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
     unlink(path.c_str());
     error = "cannot write " + standin::QuoteValue(path) + ": " + std::strerror(failure);
   }
-  ForgetUnfinishedFile();
+  ForgetUnfinishedFile(note);
   return ok;
 }
 
@@ -180,7 +181,8 @@ bool FrameCapture::OpenFolder(std::string& error) {
   return true;
 }
 
-int CreateTemporary(int folder, const std::string& name, std::string& temporary, int& failure) {
+int CreateTemporary(int folder, const std::string& name, std::string& temporary, int& note,
+                    int& failure) {
   failure = EEXIST;
   for (int attempt = 0; attempt < FrameCapture::TemporaryAttempts && failure == EEXIST; ++attempt) {
     temporary = TemporaryFrameName(name, static_cast<long>(getpid()), attempt);
@@ -191,7 +193,7 @@ int CreateTemporary(int folder, const std::string& name, std::string& temporary,
     const int file = openat(folder, temporary.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file >= 0) {
-      NoteUnfinishedFile(folder, temporary.c_str());
+      note = NoteUnfinishedFile(folder, temporary.c_str());
       failure = 0;
       return file;
     }
@@ -211,8 +213,9 @@ std::string FrameCapture::WriteFailure(const std::string& where, int failure) co
 
 bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
   std::string temporary;
+  int note = NoUnfinishedFile;
   int failure = 0;
-  const int file = CreateTemporary(folder_, name, temporary, failure);
+  const int file = CreateTemporary(folder_, name, temporary, note, failure);
   const std::string where = name + " in " + standin::QuoteValue(directory_);
   if (file < 0) {
     error = failure == EEXIST ? "cannot write " + where + ": every temporary name for it is taken"
@@ -240,7 +243,7 @@ bool FrameCapture::WriteFile(const std::string& name, std::string& error) {
   if (!renamed) {
     unlinkat(folder_, temporary.c_str(), 0);
   }
-  ForgetUnfinishedFile();
+  ForgetUnfinishedFile(note);
   return renamed;
 }
 

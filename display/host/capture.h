@@ -80,8 +80,10 @@ bool WriteAll(int file, const std::vector<uint8_t>& bytes);
 // Whether a failed write's errno says the disk, or the user's share of it, is full.
 bool DiskFull(int error);
 // A new temporary file for the file of that name in the open folder, open for writing and noted
-// as unfinished (process_signals.h), under the first of FrameCapture::TemporaryAttempts names
-// that is free; or -1 with why in failure, EEXIST when every name was taken.
-int CreateTemporary(int folder, const std::string& name, std::string& temporary, int& failure);
+// as unfinished (process_signals.h) as the note given back, under the first of
+// FrameCapture::TemporaryAttempts names that is free; or -1 with why in failure, EEXIST when
+// every name was taken.
+int CreateTemporary(int folder, const std::string& name, std::string& temporary, int& note,
+                    int& failure);
 
 }  // namespace host

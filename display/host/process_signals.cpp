@@ -29,12 +29,14 @@ static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
 // Room for the longest path there can be, which a file being written cannot exceed.
 constexpr size_t UnfinishedNameBytes = PATH_MAX;
+// An animated capture's file, and the one frame or screenshot written while it is open.
+constexpr int UnfinishedFiles = 2;
 struct UnfinishedFile {
   volatile std::sig_atomic_t noted = 0;
   int folder = AT_FDCWD;
   char name[UnfinishedNameBytes] = {};
 };
-UnfinishedFile unfinished;
+UnfinishedFile unfinished[UnfinishedFiles];
 
 void OnInterrupt(int) {
   breaks = breaks + 1;
@@ -47,7 +49,7 @@ void OnEnding(int signal) {
   }
   // Asked again and the main loop has not answered: it is stuck, so end from here, with the
   // terminal as the user had it and no file left half written.
-  RemoveUnfinishedFile();
+  RemoveUnfinishedFiles();
   if (void (*giveBack)() = emergencyGiveBack.load(); giveBack != nullptr) {
     giveBack();
   }
@@ -58,7 +60,7 @@ void OnEnding(int signal) {
 // giving back short; they wait until it is done.
 void OnCrash(int signal) {
   const int saved = errno;
-  RemoveUnfinishedFile();
+  RemoveUnfinishedFiles();
   if (void (*giveBack)() = emergencyGiveBack.load(); giveBack != nullptr) {
     giveBack();
   }
@@ -135,24 +137,33 @@ void AskToEnd(int signal) {
   }
 }
 
-void RemoveUnfinishedFile() {
-  if (unfinished.noted != 0) {
-    unlinkat(unfinished.folder, unfinished.name, 0);
-    unfinished.noted = 0;
+void RemoveUnfinishedFiles() {
+  for (UnfinishedFile& file : unfinished) {
+    if (file.noted != 0) {
+      unlinkat(file.folder, file.name, 0);
+      file.noted = 0;
+    }
   }
 }
 
-void NoteUnfinishedFile(int folder, const char* name) {
+int NoteUnfinishedFile(int folder, const char* name) {
   const size_t length = std::strlen(name);
-  if (length < UnfinishedNameBytes) {
-    std::memcpy(unfinished.name, name, length + 1);
-    unfinished.folder = folder;
-    unfinished.noted = 1;
+  for (int note = 0; note < UnfinishedFiles && length < UnfinishedNameBytes; ++note) {
+    UnfinishedFile& file = unfinished[note];
+    if (file.noted == 0) {
+      std::memcpy(file.name, name, length + 1);
+      file.folder = folder;
+      file.noted = 1;
+      return note;
+    }
   }
+  return NoUnfinishedFile;
 }
 
-void ForgetUnfinishedFile() {
-  unfinished.noted = 0;
+void ForgetUnfinishedFile(int note) {
+  if (note >= 0 && note < UnfinishedFiles) {
+    unfinished[note].noted = 0;
+  }
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

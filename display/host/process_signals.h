@@ -30,10 +30,14 @@ void AskToEnd(int signal);
 // Noting it and renaming it are each done with the ending signals held off (EndingSignalsHeld),
 // so that the file is never there without being noted, nor noted after it has gone.
 // The name is looked up in the folder open as that descriptor, or AT_FDCWD for a path.
-void NoteUnfinishedFile(int folder, const char* name);
-void ForgetUnfinishedFile();
-// Removes the file noted, if any, for an end from inside a signal handler. Async-signal-safe.
-void RemoveUnfinishedFile();
+// An animated capture's file is unfinished for the whole run, and a screenshot or a frame may be
+// written meanwhile: each note has a number of its own, to forget it by.
+constexpr int NoUnfinishedFile = -1;
+// The note's number, or NoUnfinishedFile when the name is too long or every note is in use.
+int NoteUnfinishedFile(int folder, const char* name);
+void ForgetUnfinishedFile(int note);
+// Removes every file noted, for an end from inside a signal handler. Async-signal-safe.
+void RemoveUnfinishedFiles();
 
 // Holds off the signals that end the program, crashes included, for as long as it lives.
 class EndingSignalsHeld {

@@ -6,11 +6,16 @@
         is no larger than MOST_BYTES.
     animated_png_check.py whole TURN.apng
         it decodes, every chunk whole and every frame in the picture.
-    animated_png_check.py plays TURN.apng
+    animated_png_check.py plays TURN.apng [SHOTS]
         Chromium headless plays it, at the retrace rate.
+    animated_png_check.py plays-in-firefox TURN.apng [SHOTS]
+        Firefox headless plays it, at the retrace rate, as its screenshots show it.
+    With SHOTS, the screenshots taken are kept as SHOTS-1.png and SHOTS-2.png.
 """
 
 import base64
+import hashlib
+import json
 import os
 import struct
 import sys
@@ -24,8 +29,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from reference_model import read_png, unfilter  # noqa: E402
 
 RETRACE = Fraction(1796, 125875)
-# The most the rate Chromium plays at may differ from the retrace rate, as a fraction of it.
+# The most the rate a browser reads from the delays may differ from the retrace rate, as a
+# fraction of it.
 DELAY_TOLERANCE = 1e-4
+# The same for the rate Firefox is seen to play at over SAMPLE_SECONDS of its screenshots,
+# fitted to when each frame is first seen. Firefox ESR 153 came within 0.014% alone, 0.030%
+# with three more of these checks beside it and the whole suite at -j 6, 0.031% held to one
+# core; the same turn with every delay 14 ms was seen 1.918% fast, with every delay 15 ms
+# 4.88% slow, and 17 ms, about Firefox's 60 Hz refresh, 16% slow.
+PLAYING_TOLERANCE = 3e-3
+SAMPLE_SECONDS = 8
 
 
 class Failure(Exception):
@@ -140,7 +153,7 @@ def check_frames(path, folder, most_bytes):
           f"{len(frames) / float(start):.4f} frames a second")
 
 
-# The picture playing, shown at 4:3; and how Chromium's own decoder reads its frames and delays.
+# The picture playing, shown at 4:3; and how a browser's own decoder reads its frames and delays.
 PAGE = """<!DOCTYPE html><html><body style="margin:0;background:#444">
 <img id="turn" src="%s" style="width:480px;height:360px;image-rendering:pixelated">
 </body></html>"""
@@ -163,9 +176,7 @@ def check_plays(path, shots):
 
     frames, _, _ = decode(path)
     with tempfile.TemporaryDirectory(prefix="dotcloud-apng-") as work:
-        page = os.path.join(work, "turn.html")
-        with open(page, "w") as f, open(path, "rb") as picture:
-            f.write(PAGE % ("data:image/png;base64," + base64.b64encode(picture.read()).decode()))
+        page = write_page(work, PAGE, path)
         with Browser(800, 600) as browser:
             browser.open_page()
             browser.navigate("file://" + page)
@@ -174,28 +185,176 @@ def check_plays(path, shots):
                 time.sleep(0.5)
                 picture = browser.command("Page.captureScreenshot", {"format": "png"})["data"]
                 pictures.append(base64.b64decode(picture))
-                if shots:
-                    with open(f"{shots}-{shot + 1}.png", "wb") as f:
-                        f.write(pictures[-1])
             read = browser.evaluate(READ_FRAMES)
+    keep_screenshots(pictures, shots)
     if pictures[0] == pictures[1]:
         raise Failure("two screenshots half a second apart show the same picture")
+    check_durations("Chromium", read, len(frames))
+
+
+def write_page(work, page, path):
+    """The page in work, with the animation in it as data, which the page's scripts may fetch."""
+    name = os.path.join(work, "turn.html")
+    with open(name, "w") as f, open(path, "rb") as picture:
+        f.write(page % ("data:image/png;base64," + base64.b64encode(picture.read()).decode()))
+    return name
+
+
+def keep_screenshots(pictures, shots):
+    for number, picture in enumerate(pictures, 1):
+        if shots:
+            with open(f"{shots}-{number}.png", "wb") as f:
+                f.write(picture)
+
+
+def check_durations(browser, read, count):
+    """The frames and delays as the browser's own decoder reads them."""
     durations = read["durations"]
-    if len(durations) != len(frames):
-        raise Failure(f"Chromium sees {len(durations)} frames, not {len(frames)}")
+    if len(durations) != count:
+        raise Failure(f"{browser} sees {len(durations)} frames, not {count}")
     if read["repetitions"] != float("inf") and read["repetitions"] is not None:
-        raise Failure(f"Chromium plays it {read['repetitions']} more times, not over and over")
-    # Chromium keeps each delay in whole milliseconds and shows its durations in microseconds.
+        raise Failure(f"{browser} plays it {read['repetitions']} more times, not over and over")
+    # Browsers keep each delay in whole milliseconds and show their durations in microseconds.
     start = 0
     for number, duration in enumerate(durations):
         due = number * RETRACE * 1_000_000
         if abs(start - due) > 500:
-            raise Failure(f"Chromium starts frame {number + 1} at {start} us, not {float(due):.0f}")
+            raise Failure(f"{browser} starts frame {number + 1} at {start} us, "
+                          f"not {float(due):.0f}")
         start += duration
     rate = len(durations) / (start / 1e6)
-    print(f"Chromium plays {len(durations)} frames in {start / 1e6:.6f} s: {rate:.4f} a second")
+    print(f"{browser} reads {len(durations)} frames lasting {start / 1e6:.6f} s: "
+          f"{rate:.4f} a second")
     if abs(rate * RETRACE - 1) > DELAY_TOLERANCE:
-        raise Failure(f"Chromium plays {rate:.4f} frames a second, not {float(1 / RETRACE):.4f}")
+        raise Failure(f"{browser} reads {rate:.4f} frames a second, "
+                      f"not {float(1 / RETRACE):.4f}")
+
+
+# The picture at its own size, so that a screenshot of it holds the frame's pixels.
+FIREFOX_PAGE = """<!DOCTYPE html><html><body style="margin:0;background:#444">
+<img id="turn" src="%s" style="display:block;width:320px;height:200px">
+</body></html>"""
+# Each screenshot, decoded by Firefox as the still picture it is, as the SHA-1 of its red,
+# green and blue planes; a canvas cannot read the animation itself, as it draws an animated
+# image's first frame.
+IDENTIFY = """(async shots => {
+  const canvas = document.createElement("canvas");
+  canvas.width = 320;
+  canvas.height = 200;
+  const context = canvas.getContext("2d", {willReadFrequently: true});
+  const digests = [];
+  for (const shot of shots) {
+    const picture = new Image();
+    picture.src = "data:image/png;base64," + shot;
+    await picture.decode();
+    if (picture.naturalWidth != 320 || picture.naturalHeight != 200) {
+      digests.push(`a ${picture.naturalWidth}x${picture.naturalHeight} picture`);
+      continue;
+    }
+    context.drawImage(picture, 0, 0);
+    const rgba = context.getImageData(0, 0, 320, 200).data;
+    const planes = new Uint8Array(3 * 64000);
+    for (let p = 0; p < 64000; p++) {
+      for (let c = 0; c < 3; c++) planes[c * 64000 + p] = rgba[4 * p + c];
+    }
+    const digest = new Uint8Array(await crypto.subtle.digest("SHA-1", planes));
+    digests.push(Array.from(digest, b => b.toString(16).padStart(2, "0")).join(""));
+  }
+  return JSON.stringify(digests);
+})(%s)"""
+
+
+def frame_digests(frames, palette):
+    """The frames' numbers by the SHA-1 of their red, green and blue planes; a turn may show
+    the same picture twice."""
+    planes = [palette[c::3].ljust(256, b"\0") for c in range(3)]
+    numbers = {}
+    for number, frame in enumerate(frames):
+        digest = hashlib.sha1(b"".join(frame.translate(plane) for plane in planes)).hexdigest()
+        numbers.setdefault(digest, []).append(number)
+    return numbers
+
+
+def watch_firefox(browser, seconds):
+    """Screenshots of the picture, one after another, each with the moment it was taken."""
+    shots = []
+    end = time.monotonic() + seconds
+    while True:
+        before = time.monotonic()
+        if before > end:
+            return shots
+        picture = browser.screenshot(0, 0, 320, 200)
+        shots.append(((before + time.monotonic()) / 2, picture))
+
+
+def identify_shots(browser, shots, numbers):
+    """For each screenshot, the numbers of the frames it could be."""
+    distinct = sorted({picture for _, picture in shots})
+    digests = []
+    for at in range(0, len(distinct), 50):
+        batch = [base64.b64encode(p).decode() for p in distinct[at:at + 50]]
+        digests += json.loads(browser.evaluate(IDENTIFY % json.dumps(batch), timeout=120))
+    candidates = {}
+    for picture, digest in zip(distinct, digests):
+        if digest not in numbers:
+            raise Failure(f"Firefox shows a picture that is no frame of the turn ({digest})")
+        candidates[picture] = numbers[digest]
+    return [(moment, candidates[picture]) for moment, picture in shots]
+
+
+def frames_first_seen(seen, count):
+    """Each frame shown, counted on over the loops, with when it was first seen: of the frames
+    a screenshot could be, the one fewest frames on from the last."""
+    shown = []
+    for moment, candidates in seen:
+        if not shown:
+            shown.append((min(candidates), moment))
+            continue
+        last = shown[-1][0]
+        step = min((number - last) % count for number in candidates)
+        if step:
+            shown.append((last + step, moment))
+    return shown
+
+
+def fitted_rate(shown):
+    """Frames a second, fitted by least squares to the moments frames were first seen."""
+    mean_time = sum(moment for _, moment in shown) / len(shown)
+    mean_frame = sum(frame for frame, _ in shown) / len(shown)
+    spread = sum((moment - mean_time) ** 2 for _, moment in shown)
+    return sum((moment - mean_time) * (frame - mean_frame) for frame, moment in shown) / spread
+
+
+def check_plays_in_firefox(path, shots):
+    from webdriver_bidi import Firefox
+
+    frames, palette, _ = decode(path)
+    numbers = frame_digests(frames, palette)
+    with tempfile.TemporaryDirectory(prefix="dotcloud-apng-") as work:
+        page = write_page(work, FIREFOX_PAGE, path)
+        with Firefox(work) as browser:
+            browser.set_viewport(480, 300)
+            browser.navigate("file://" + page)
+            read = browser.evaluate(READ_FRAMES)
+            time.sleep(0.5)
+            pictures = [browser.screenshot()]
+            watched = watch_firefox(browser, SAMPLE_SECONDS)
+            pictures.append(browser.screenshot())
+            seen = identify_shots(browser, watched, numbers)
+    keep_screenshots(pictures, shots)
+    if pictures[0] == pictures[1]:
+        raise Failure(f"two screenshots {SAMPLE_SECONDS} s apart show the same picture")
+    check_durations("Firefox", read, len(frames))
+    shown = frames_first_seen(seen, len(frames))
+    if len(shown) < 2:
+        raise Failure(f"Firefox shows frame {shown[0][0] + 1} throughout {SAMPLE_SECONDS} s")
+    rate = fitted_rate(shown)
+    span = shown[-1][1] - shown[0][1]
+    print(f"Firefox is seen to show {len(shown)} frames in {span:.3f} s "
+          f"({len(watched)} screenshots): {rate:.4f} a second, "
+          f"{(rate * float(RETRACE) - 1) * 100:+.3f}%")
+    if abs(rate * RETRACE - 1) > PLAYING_TOLERANCE:
+        raise Failure(f"Firefox plays {rate:.4f} frames a second, not {float(1 / RETRACE):.4f}")
 
 
 def main():
@@ -207,6 +366,8 @@ def main():
             print(f"{len(frames)} whole frames")
         elif sys.argv[1] == "plays":
             check_plays(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
+        elif sys.argv[1] == "plays-in-firefox":
+            check_plays_in_firefox(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
         else:
             raise Failure(f"no check called {sys.argv[1]}")
     except Failure as failure:

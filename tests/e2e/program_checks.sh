@@ -586,6 +586,14 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
     python3 "$here/animated_png_check.py" plays "$work/turn.apng"
     ;;
 
+  animated-plays-in-firefox)
+    # Debian's Firefox and its python3-websockets, whatever python3 comes first on the path.
+    [ -x /usr/bin/firefox-esr ] && /usr/bin/python3 -c 'import websockets' 2>/dev/null ||
+      fail "this check needs firefox-esr and python3-websockets: bash scripts/install-deps.sh test"
+    capture_turn dotcloud87 12:34:56.78
+    /usr/bin/python3 "$here/animated_png_check.py" plays-in-firefox "$work/turn.apng"
+    ;;
+
   animated-bounds-and-signals)
     # A bounded capture holds its frames; one ended by SIGTERM holds what was drawn, whole.
     run dotcloud87 DOTCLOUD_CLOCK=01:02:03.04 DOTCLOUD_CAPTURE="$work/five.apng" \

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include "display/host/capture.h"
+#include "display/host/process_signals.h"
 #include "display/standin/retrace_schedule.h"
 
 namespace host {
@@ -112,6 +114,24 @@ TEST_F(AnimatedPngCaptureTest, OnlyAFinishedCaptureAppears) {
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_TRUE(std::filesystem::is_regular_file(Path()));
+}
+
+// A screenshot or a frame may be written while the animation is being written: an end from a
+// signal handler then still finds the animation's temporary, and the screenshot's once forgotten
+// is never removed.
+TEST_F(AnimatedPngCaptureTest, AnEndFromASignalRemovesTheTemporaryAfterAScreenshot) {
+  standin::Machine machine;
+  std::string error;
+  AnimatedPngCapture capture(Path(), 10);
+  ASSERT_TRUE(capture.Write(machine, error)) << error;
+  bool exists = false;
+  ASSERT_TRUE(WriteNewFile(directory_.string(), "shot.png", {1, 2, 3}, exists, error)) << error;
+  RemoveUnfinishedFiles();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(directory_ / "shot.png"));
+  capture.Abandon();
 }
 
 }  // namespace

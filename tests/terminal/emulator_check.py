@@ -459,6 +459,7 @@ def main():
         else:
             result = check_picture(run, pid, terminal, mode) + "; repaint unchanged"
             os.kill(pid, signal.SIGCONT)
+        log_mark = os.path.getsize(run.file("terminal.log"))
         if ending == "ctrl-z":
             # Stopped, the terminal is the shell's again, picture gone (the shell says the job
             # stopped, in the first rows); continued with fg, the program takes it back and a
@@ -499,10 +500,11 @@ def main():
         if open(run.file("before")).read() != open(run.file("after")).read():
             raise Failure("the terminal's modes are not as they were")
         # Kitty says what it could not parse: a picture cut short swallows what follows it.
-        # The string terminator sent on the way back, in case one was, is the only thing
-        # allowed to puzzle it.
-        garbled = [line for line in open(run.file("terminal.log"))
-                   if "PARSE ERROR" in line and "Unknown char after ESC: 0x5c" not in line]
+        # Only while the program ran: the way back drops the frame in flight, and ends the
+        # picture it may have cut with a string terminator.
+        with open(run.file("terminal.log"), "rb") as log:
+            garbled = [line for line in log.read(log_mark).decode(errors="replace").splitlines()
+                       if "PARSE ERROR" in line]
         if garbled:
             raise Failure(f"the terminal could not parse what it was sent: {garbled[0].strip()}")
         unfinished = [n for n in os.listdir(run.file("frames")) if not n.startswith("frame-")]
