@@ -71,6 +71,10 @@ def cost(url, seconds):
     """CPU seconds per second of the browser showing url."""
     with Browser(WIDTH, HEIGHT) as browser:
         browser.open_page()
+        # The window's own frame takes part of its size; the viewport is set outright.
+        browser.command("Emulation.setDeviceMetricsOverride",
+                        {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1,
+                         "mobile": False})
         browser.navigate(url)
         time.sleep(SETTLE_SECONDS)
         pids = descendants(browser.process.pid)

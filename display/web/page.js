@@ -26,17 +26,24 @@
   // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
   const hook = window.dotcloudTestHook || {};
 
-  // The frame at its own size, then enlarged by whole numbers with hard edges, then brought to
-  // the picture's shape (4:3) smoothly: every pixel the same size, sharp but for a blended edge.
-  // The program says the frame's size and the picture's step before its first frame.
-  const frameCanvas = document.createElement('canvas');
-  const frameContext = frameCanvas.getContext('2d');
-  let frameImage = null;
-  let framePixels = null;
+  // The picture in device pixels: each of its pixels is the frame's pixel it lies in, or where
+  // frame pixels meet inside it, their mix by the share each has of it, so that all are the same
+  // size, sharp but for the blended edge. Where the picture's width is a whole multiple of the
+  // frame's, the picture is only as wide as the frame and the browser widens it with hard edges
+  // (page.css). Only what a changed frame pixel reaches is painted and put again. The program
+  // says the frame's size and the picture's step before its first frame.
   let step = null;  // the picture's width and height in lowest terms
+  let frameWidth = 0;
+  let frameHeight = 0;
+  let shown = null;  // the frame and the palette as painted
+  let shownWords = null;
+  const shownPalette = new Uint8Array(768);
+  let picture = null;
+  let pixels = null;
+  let columns = null;  // the picture's columns and rows, as shares() gives them
+  let rows = null;
   const colours = new Uint32Array(256);
   const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
-  const enlarged = document.createElement('canvas');
 
   let run = null;
   // The program the address names; a malformed name is the program's to refuse.
@@ -44,10 +51,10 @@
   const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
 
   function describeFrame(width, height, stepWidth, stepHeight) {
-    frameCanvas.width = width;
-    frameCanvas.height = height;
-    frameImage = frameContext.createImageData(width, height);
-    framePixels = new Uint32Array(frameImage.data.buffer);
+    frameWidth = width;
+    frameHeight = height;
+    shown = new Uint8Array(width * height);
+    shownWords = new Uint32Array(shown.buffer, 0, shown.length >> 2);
     step = { width: stepWidth, height: stepHeight };
     fitPicture();
   }
@@ -59,49 +66,106 @@
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(window.innerWidth * ratio);
     const height = Math.floor(window.innerHeight * ratio);
-    // The program's WholeSteps and Centre, as for every picture of the frame.
+    // The program's WholeSteps and Centre, as for every picture of the frame; the browser places
+    // the picture on whole CSS pixels, so it is put on one, to the left and up.
     const steps = Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
     const w = steps * step.width;
     const h = steps * step.height;
-    screen.width = w;
-    screen.height = h;
+    screen.width = w % frameWidth ? w : frameWidth;
+    screen.height = Math.max(1, h);
     Object.assign(screen.style, {
       width: `${w / ratio}px`, height: `${h / ratio}px`,
-      left: `${(width - w) / 2 / ratio}px`, top: `${(height - h) / 2 / ratio}px`,
+      left: `${Math.floor((width - w) / 2 / ratio)}px`,
+      top: `${Math.floor((height - h) / 2 / ratio)}px`,
     });
-    enlarged.width = frameCanvas.width * Math.max(1, Math.floor(w / frameCanvas.width));
-    enlarged.height = frameCanvas.height * Math.max(1, Math.floor(h / frameCanvas.height));
-    paintPicture();
+    picture = new ImageData(screen.width, screen.height);
+    pixels = new Uint32Array(picture.data.buffer);
+    columns = shares(screen.width, frameWidth);
+    rows = shares(screen.height, frameHeight);
+    paintPicture(shown, shownPalette, true);
   }
 
-  function paintPicture() {
-    const hard = enlarged.getContext('2d');
-    hard.imageSmoothingEnabled = false;
-    hard.drawImage(frameCanvas, 0, 0, enlarged.width, enlarged.height);
-    const soft = screen.getContext('2d');
-    soft.imageSmoothingEnabled = true;
-    soft.imageSmoothingQuality = 'low';
-    soft.drawImage(enlarged, 0, 0, screen.width, screen.height);
-  }
-
-  // Each frame byte through the palette, as the pixel's RGBA word.
-  function convertFrame(frame, palette) {
-    for (let i = 0; i < 256; i++) {
-      const [r, g, b] = palette.subarray(i * 3, i * 3 + 3);
-      colours[i] = littleEndian ? (0xFF000000 | b << 16 | g << 8 | r) >>> 0 :
-                                  (r << 24 | g << 16 | b << 8 | 0xFF) >>> 0;
+  // For each of size pixels across the picture (or down it): the frame's pixel at its start, the
+  // next one (at the end the same one), and the first one's share of it in 256ths.
+  function shares(size, frameSize) {
+    const table = new Int32Array(size * 3);
+    for (let i = 0; i < size; i++) {
+      const first = Math.floor(i * frameSize / size);
+      table.set([first, Math.min(first + 1, frameSize - 1),
+                 Math.round(Math.min(1, (first + 1) * size / frameSize - i) * 256)], i * 3);
     }
-    for (let i = 0; i < framePixels.length; i++) {
-      framePixels[i] = colours[frame[i]];
+    return table;
+  }
+
+  // Two colours mixed, share/256 of the first: every other byte at once.
+  function mix(a, b, share) {
+    const rest = 256 - share;
+    return ((a & 0xFF00FF) * share + (b & 0xFF00FF) * rest >>> 8 & 0xFF00FF) |
+           ((a >>> 8 & 0xFF00FF) * share + (b >>> 8 & 0xFF00FF) * rest & 0xFF00FF00);
+  }
+
+  function colourAt(frame, column, row) {
+    return colours[frame[rows[row] * frameWidth + columns[column]]];
+  }
+
+  // Each frame byte through the palette, as the pixel's RGBA word, where the frame or the
+  // palette changed or all is asked for.
+  function paintPicture(frame, palette, all) {
+    if (all || palette.some((value, i) => value !== shownPalette[i])) {
+      for (let i = 0; i < 256; i++) {
+        const [r, g, b] = palette.subarray(i * 3, i * 3 + 3);
+        colours[i] = littleEndian ? (0xFF000000 | b << 16 | g << 8 | r) >>> 0 :
+                                    (r << 24 | g << 16 | b << 8 | 0xFF) >>> 0;
+      }
+      shownPalette.set(palette);
+      all = true;
+    }
+    const width = picture.width;
+    const height = picture.height;
+    let left = width;
+    let right = 0;
+    let top = height;
+    let bottom = 0;
+    // Four bytes at a time where they are the same, as nearly all are, when the frame's place
+    // allows.
+    const words = frame.byteOffset % 4 || frame.length % 4 ? null :
+                  new Uint32Array(frame.buffer, frame.byteOffset, frame.length >> 2);
+    for (let i = 0; i < frame.length; i++) {
+      if (!all && words && !(i & 3) && words[i >> 2] === shownWords[i >> 2]) {
+        i += 3;
+      } else if (all || frame[i] !== shown[i]) {
+        const x = i % frameWidth;
+        const y = (i - x) / frameWidth;
+        const start = Math.floor(x * width / frameWidth);
+        const end = Math.ceil((x + 1) * width / frameWidth);
+        const first = Math.floor(y * height / frameHeight);
+        const last = Math.ceil((y + 1) * height / frameHeight);
+        for (let row = first * 3; row < last * 3; row += 3) {
+          for (let column = start * 3; column < end * 3; column += 3) {
+            pixels[row / 3 * width + column / 3] = mix(
+              mix(colourAt(frame, column, row), colourAt(frame, column + 1, row),
+                  columns[column + 2]),
+              mix(colourAt(frame, column, row + 1), colourAt(frame, column + 1, row + 1),
+                  columns[column + 2]),
+              rows[row + 2]);
+          }
+        }
+        left = Math.min(left, start);
+        right = Math.max(right, end);
+        top = Math.min(top, first);
+        bottom = Math.max(bottom, last);
+      }
+    }
+    shown.set(frame);
+    if (right > left) {
+      screen.getContext('2d').putImageData(picture, 0, 0, left, top, right - left, bottom - top);
     }
   }
 
   function showNewestFrame() {
     if (run && run.fresh) {
       run.fresh = false;
-      convertFrame(run.frame, run.palette);
-      frameContext.putImageData(frameImage, 0, 0);
-      paintPicture();
+      paintPicture(run.frame, run.palette, false);
     }
     requestAnimationFrame(showNewestFrame);
   }
@@ -112,6 +176,11 @@
     if (graphics) {
       textScreen.textContent = '';
     }
+  }
+
+  // The window and the document have no closest().
+  function onButton(event) {
+    return event.target instanceof Element && event.target.closest('button');
   }
 
   function isCtrlBreak(event) {
@@ -138,7 +207,7 @@
     if (isCtrlBreak(event)) {
       event.preventDefault();
       pass(run, 'break', 'after a Ctrl-Break');
-    } else if (event.target.closest?.('button') && (event.key === 'Enter' || event.key === ' ')) {
+    } else if (onButton(event) && (event.key === 'Enter' || event.key === ' ')) {
       // The focused button takes these.
     } else if (!ShiftKeys.has(event.key) && !isBrowserKey(event)) {
       pass(run, event.key.length === 1 ? event.key.charCodeAt(0) : 0, 'by a key');
@@ -154,7 +223,7 @@
   let pending = 0;
 
   function takePress(event) {
-    if (event.target.closest?.('button')) {
+    if (onButton(event)) {
       return;
     }
     if (event.timeStamp < focusedSince + FocusingPressMillis) {

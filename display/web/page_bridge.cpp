@@ -44,18 +44,24 @@ EM_JS(int, BridgePageTimeOfDay, (), {
          Math.floor(now.getMilliseconds() / 10);
 });
 
-// The timeout is set from a message task, never from a timeout's own callback: a chain of
-// timeouts, each set by the one before, would be held to at least 4 ms apiece. One channel
-// serves every sleep. While the page is hidden nothing is shown, so nothing runs: the program
-// sleeps on until the page is shown again.
+// A timeout counts whole milliseconds and drops the fraction, so the wait is rounded up: cut
+// short, it would end before its moment and be waited for again, several times a retrace. A
+// chain of timeouts, each set by the one before, is held to at least 4 ms apiece: a shorter one
+// is set from a message task (one channel serves them all). While the page is hidden nothing is
+// shown, so nothing runs: the program sleeps on until the page is shown again.
 EM_ASYNC_JS(void, BridgeSleepUntilPageTime, (double millis), {
   while (document.hidden) {
     await new Promise(shown => document.addEventListener('visibilitychange', shown,
                                                          { once: true }));
   }
   await new Promise(wake => {
+    const timeout = () => setTimeout(wake, Math.ceil(millis - performance.now()));
+    if (millis - performance.now() > 4) {
+      timeout();
+      return;
+    }
     const channel = Module.sleepChannel || (Module.sleepChannel = new MessageChannel());
-    channel.port1.onmessage = () => setTimeout(wake, millis - performance.now());
+    channel.port1.onmessage = timeout;
     channel.port2.postMessage(0);
   });
 });

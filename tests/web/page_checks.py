@@ -591,33 +591,78 @@ def check_static_server(page):
         server.shutdown()
 
 
-PICTURE = """(() => {
-  const screen = document.getElementById('screen'), hook = window.dotcloudTestHook;
-  const w = screen.width, h = screen.height;
-  const pixels = screen.getContext('2d').getImageData(0, 0, w, h).data;
-  const samples = new Uint8Array(320 * 200 * 3);
-  for (let y = 0; y < 200; y++) {
-    for (let x = 0; x < 320; x++) {
-      const at = (Math.floor((y + 0.5) * h / 200) * w + Math.floor((x + 0.5) * w / 320)) * 4;
-      samples.set(pixels.subarray(at, at + 3), (y * 320 + x) * 3);
+# The picture as the screen shows it, from a screenshot of the page: its place and size in
+# device pixels, and which kept frame it is. Every device pixel wholly inside one frame pixel
+# must show that pixel's colour, and one that frame pixels share must be a mix of them: sharp,
+# every pixel the same size, blended only at its edges.
+PICTURE = """(async () => {
+  const hook = window.dotcloudTestHook, frames = hook.frames.slice(), palettes = hook.palettes.slice();
+  const shot = await createImageBitmap(await (await fetch('data:image/png;base64,%s')).blob());
+  const canvas = new OffscreenCanvas(shot.width, shot.height);
+  const context = canvas.getContext('2d');
+  context.drawImage(shot, 0, 0);
+  const pixels = context.getImageData(0, 0, shot.width, shot.height).data;
+  const ratio = window.devicePixelRatio, rect = document.getElementById('screen').getBoundingClientRect();
+  const left = Math.round(rect.left * ratio), top = Math.round(rect.top * ratio);
+  const w = Math.round(rect.width * ratio), h = Math.round(rect.height * ratio);
+  const shown = (X, Y) => pixels.subarray(((top + Y) * shot.width + left + X) * 4).slice(0, 3);
+  const colour = (age, x, y) => {
+    const frame = frames[frames.length - 1 - age], palette = palettes[palettes.length - 1 - age];
+    return palette.slice(frame[y * 320 + x] * 3, frame[y * 320 + x] * 3 + 3);
+  };
+  const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+  let age = 0;
+  for (; age < frames.length; age++) {
+    let matches = true;
+    for (let y = 0; y < 200 && matches; y++) {
+      for (let x = 0; x < 320 && matches; x++) {
+        matches = same(shown(Math.floor((x + 0.5) * w / 320), Math.floor((y + 0.5) * h / 200)),
+                       colour(age, x, y));
+      }
+    }
+    if (matches) break;
+  }
+  const result = {width: w, height: h, left: rect.left, top: rect.top, cssWidth: rect.width,
+                  cssHeight: rect.height, age: age < frames.length ? age : null, unsharp: 0,
+                  unmixed: 0, first: null};
+  if (result.age === null) return result;
+  for (let Y = 0; Y < h; Y++) {
+    const rows = [Math.floor(Y * 200 / h), Math.ceil((Y + 1) * 200 / h) - 1];
+    for (let X = 0; X < w; X++) {
+      const columns = [Math.floor(X * 320 / w), Math.ceil((X + 1) * 320 / w) - 1];
+      const seen = shown(X, Y);
+      if (rows[0] === rows[1] && columns[0] === columns[1]) {
+        if (!same(seen, colour(age, columns[0], rows[0]))) {
+          result.unsharp++;
+          result.first = result.first || `device pixel ${X},${Y} shows ${seen}, frame pixel ` +
+                         `${columns[0]},${rows[0]} is ${colour(age, columns[0], rows[0])}`;
+        }
+        continue;
+      }
+      const shared = [];
+      for (const y of new Set(rows)) for (const x of new Set(columns)) shared.push(colour(age, x, y));
+      if ([0, 1, 2].some(c => seen[c] < Math.min(...shared.map(s => s[c])) ||
+                              seen[c] > Math.max(...shared.map(s => s[c])))) {
+        result.unmixed++;
+        result.first = result.first || `device pixel ${X},${Y} shows ${seen}, not a mix of ` +
+                       `frame pixels ${columns} by ${rows}: ${shared.join(' ')}`;
+      }
     }
   }
-  const rect = screen.getBoundingClientRect();
-  return {width: w, height: h, left: rect.left, top: rect.top, cssWidth: rect.width,
-          cssHeight: rect.height, kept: hook.frames.length,
-          samples: btoa(String.fromCharCode.apply(null, samples.subarray(0, 0x10000))) + '|' +
-                   btoa(String.fromCharCode.apply(null, samples.subarray(0x10000, 0x20000))) +
-                   '|' + btoa(String.fromCharCode.apply(null, samples.subarray(0x20000)))};
+  return result;
 })()"""
 
 
-def shown_frame_age(picture, frames, palettes):
-    """How many frames older than the newest kept one the sampled picture is, or None."""
-    samples = b"".join(base64.b64decode(part) for part in picture["samples"].split("|"))
-    for age, (frame, palette) in enumerate(zip(reversed(frames), reversed(palettes))):
-        if b"".join(palette[i * 3:i * 3 + 3] for i in frame) == samples:
-            return age
-    return None
+def read_picture(browser):
+    # The button and the ending's line lie over the picture; they are not what is checked.
+    # Once the demo has ended the picture is hidden behind the text screen; it is shown here.
+    browser.evaluate("""for (const id of ['fullscreen', 'ending', 'console']) {
+      document.getElementById(id).style.visibility = 'hidden';
+    }
+    document.getElementById('screen').hidden = false;""")
+    browser.evaluate(NEXT_BROWSER_FRAMES)
+    shot = browser.command("Page.captureScreenshot", {"format": "png"})["data"]
+    return browser.evaluate(PICTURE % shot)
 
 
 NEXT_BROWSER_FRAMES = """new Promise(done => requestAnimationFrame(() =>
@@ -625,18 +670,17 @@ NEXT_BROWSER_FRAMES = """new Promise(done => requestAnimationFrame(() =>
 
 
 def check_picture(page):
-    # Viewports of either shape and a high-density screen.
-    for width, height, scale in ((1280, 960, 1), (1000, 700, 2), (900, 1200, 1)):
+    # Viewports of either shape, a width the frame's is a whole multiple of, and a high-density
+    # screen.
+    for width, height, scale in ((1280, 960, 1), (1000, 700, 2), (900, 1200, 1), (1000, 750, 1)):
         name = f"{width}x{height} at {scale}x"
-        with open_browser(width, height, scale, keep=8) as browser:
+        with open_browser(width, height, scale, keep=16) as browser:
             browser.navigate(page_url(page, clock="12:34:56.78", **{"key-after": 120}))
             wait_for_frames(browser, 30)
-            running = browser.evaluate(PICTURE)
-            running_age = shown_frame_age(running, *read_frames(browser, 0, running["kept"]))
+            running = read_picture(browser)
             wait_for_end(browser)
             browser.evaluate(NEXT_BROWSER_FRAMES)
-            final = browser.evaluate(PICTURE)
-            final_age = shown_frame_age(final, *read_frames(browser, 0, final["kept"]))
+            final = read_picture(browser)
         w, h = running["width"], running["height"]
         device_width, device_height = width * scale, height * scale
         check(w * 3 == h * 4, f"{name}: the picture is 4:3: {w}x{h} device pixels")
@@ -648,11 +692,17 @@ def check_picture(page):
               abs(running["top"] * 2 + running["cssHeight"] - height) <= 1,
               f"{name}: centred at {running['left']},{running['top']}")
         # Every pixel's centre shows its frame's colour through the palette, at its place.
-        check(running_age is not None,
+        check(running["age"] is not None,
               f"{name}: while running, the picture is one of the last frames (newest but "
-              f"{running_age})")
-        check(final_age == 0, f"{name}: once the frames stop, the picture is the last one "
-              f"(newest but {final_age})")
+              f"{running['age']})")
+        check(final["age"] == 0, f"{name}: once the frames stop, the picture is the last one "
+              f"(newest but {final['age']})")
+        for when, picture in (("running", running), ("stopped", final)):
+            if picture["age"] is not None:
+                check(picture["unsharp"] == 0 and picture["unmixed"] == 0,
+                      f"{name}, {when}: every device pixel inside a frame pixel shows its "
+                      f"colour ({picture['unsharp']} do not), every one on an edge a mix of "
+                      f"its frame pixels ({picture['unmixed']} are not): {picture['first']}")
 
 
 def measure_pacing(page):
