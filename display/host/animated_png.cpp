@@ -126,7 +126,6 @@ void AnimatedPngCapture::Abandon() {
     file_ = -1;
     unlinkat(folder_, temporary_.c_str(), 0);
     ForgetUnfinishedFile(note_);
-    note_ = NoUnfinishedFile;
   }
   if (folder_ >= 0) {
     close(folder_);
@@ -286,7 +285,6 @@ bool AnimatedPngCapture::Finish(std::string& error) {
     const EndingSignalsHeld held;
     unlinkat(folder_, temporary_.c_str(), 0);
     ForgetUnfinishedFile(note_);
-    note_ = NoUnfinishedFile;
     Abandon();
     return false;
   }
@@ -300,7 +298,6 @@ bool AnimatedPngCapture::Finish(std::string& error) {
     unlinkat(folder_, temporary_.c_str(), 0);
   }
   ForgetUnfinishedFile(note_);
-  note_ = NoUnfinishedFile;
   Abandon();
   return renamed;
 }

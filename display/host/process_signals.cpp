@@ -160,10 +160,11 @@ int NoteUnfinishedFile(int folder, const char* name) {
   return NoUnfinishedFile;
 }
 
-void ForgetUnfinishedFile(int note) {
+void ForgetUnfinishedFile(int& note) {
   if (note >= 0 && note < UnfinishedFiles) {
     unfinished[note].noted = 0;
   }
+  note = NoUnfinishedFile;
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

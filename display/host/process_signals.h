@@ -35,7 +35,8 @@ void AskToEnd(int signal);
 constexpr int NoUnfinishedFile = -1;
 // The note's number, or NoUnfinishedFile when the name is too long or every note is in use.
 int NoteUnfinishedFile(int folder, const char* name);
-void ForgetUnfinishedFile(int note);
+// Sets the number to NoUnfinishedFile, so that it cannot forget a note made later in its place.
+void ForgetUnfinishedFile(int& note);
 // Removes every file noted, for an end from inside a signal handler. Async-signal-safe.
 void RemoveUnfinishedFiles();
 
