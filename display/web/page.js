@@ -14,9 +14,6 @@
   const DoubleClickMillis = 400;
   const PointerIdleMillis = 2000;
   const FocusingPressMillis = 300;
-  // Changes in a frame row this near each other are put together: one put costs as much as
-  // many pixels.
-  const SpanGapPixels = 32;
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
@@ -42,7 +39,6 @@
   let shownWords = null;
   const shownPalette = new Uint8Array(768);
   let picture = null;
-  let context = null;
   let pixels = null;
   let columns = null;  // the picture's columns and rows, as shares() gives them
   let rows = null;
@@ -83,7 +79,6 @@
       top: `${Math.floor((height - h) / 2 / ratio)}px`,
     });
     picture = new ImageData(screen.width, screen.height);
-    context = context || screen.getContext('2d');
     pixels = new Uint32Array(picture.data.buffer);
     columns = shares(screen.width, frameWidth);
     rows = shares(screen.height, frameHeight);
@@ -113,54 +108,10 @@
     return colours[frame[rows[row] * frameWidth + columns[column]]];
   }
 
-  // The device pixels that frame pixel i reaches, painted; they join the span of the row's
-  // changes before them if it ends near enough, or else that span is put and a new one begun.
-  function paintPixel(frame, i, span) {
-    const width = picture.width;
-    const height = picture.height;
-    const x = i % frameWidth;
-    const y = (i - x) / frameWidth;
-    const start = Math.floor(x * width / frameWidth);
-    const end = Math.ceil((x + 1) * width / frameWidth);
-    const first = Math.floor(y * height / frameHeight);
-    const last = Math.ceil((y + 1) * height / frameHeight);
-    for (let row = first * 3; row < last * 3; row += 3) {
-      for (let column = start * 3; column < end * 3; column += 3) {
-        pixels[row / 3 * width + column / 3] = mix(
-          mix(colourAt(frame, column, row), colourAt(frame, column + 1, row), columns[column + 2]),
-          mix(colourAt(frame, column, row + 1), colourAt(frame, column + 1, row + 1),
-              columns[column + 2]),
-          rows[row + 2]);
-      }
-    }
-    if (span.top === first && span.bottom === last && start - span.right <= SpanGapPixels) {
-      span.right = end;
-    } else {
-      putSpan(span);
-      Object.assign(span, { left: start, right: end, top: first, bottom: last });
-    }
-  }
-
-  function putSpan(span) {
-    if (span.right > span.left) {
-      context.putImageData(picture, 0, 0, span.left, span.top, span.right - span.left,
-                           span.bottom - span.top);
-    }
-  }
-
-  function paletteChanged(palette) {
-    for (let i = 0; i < palette.length; i++) {
-      if (palette[i] !== shownPalette[i]) {
-        return true;
-      }
-    }
-    return false;
-  }
-
   // Each frame byte through the palette, as the pixel's RGBA word, where the frame or the
   // palette changed or all is asked for.
   function paintPicture(frame, palette, all) {
-    if (all || paletteChanged(palette)) {
+    if (all || palette.some((value, i) => value !== shownPalette[i])) {
       for (let i = 0; i < 256; i++) {
         const [r, g, b] = palette.subarray(i * 3, i * 3 + 3);
         colours[i] = littleEndian ? (0xFF000000 | b << 16 | g << 8 | r) >>> 0 :
@@ -169,22 +120,46 @@
       shownPalette.set(palette);
       all = true;
     }
-    const span = { left: 0, right: 0, top: -1, bottom: 0 };
+    const width = picture.width;
+    const height = picture.height;
+    let left = width;
+    let right = 0;
+    let top = height;
+    let bottom = 0;
     // Four bytes at a time where they are the same, as nearly all are, when the frame's place
     // allows.
     const words = frame.byteOffset % 4 || frame.length % 4 ? null :
                   new Uint32Array(frame.buffer, frame.byteOffset, frame.length >> 2);
-    for (let i = 0; i < frame.length; i += 4) {
-      if (all || !words || words[i >> 2] !== shownWords[i >> 2]) {
-        for (let j = i; j < Math.min(i + 4, frame.length); j++) {
-          if (all || frame[j] !== shown[j]) {
-            paintPixel(frame, j, span);
-            shown[j] = frame[j];
+    for (let i = 0; i < frame.length; i++) {
+      if (!all && words && !(i & 3) && words[i >> 2] === shownWords[i >> 2]) {
+        i += 3;
+      } else if (all || frame[i] !== shown[i]) {
+        const x = i % frameWidth;
+        const y = (i - x) / frameWidth;
+        const start = Math.floor(x * width / frameWidth);
+        const end = Math.ceil((x + 1) * width / frameWidth);
+        const first = Math.floor(y * height / frameHeight);
+        const last = Math.ceil((y + 1) * height / frameHeight);
+        for (let row = first * 3; row < last * 3; row += 3) {
+          for (let column = start * 3; column < end * 3; column += 3) {
+            pixels[row / 3 * width + column / 3] = mix(
+              mix(colourAt(frame, column, row), colourAt(frame, column + 1, row),
+                  columns[column + 2]),
+              mix(colourAt(frame, column, row + 1), colourAt(frame, column + 1, row + 1),
+                  columns[column + 2]),
+              rows[row + 2]);
           }
         }
+        left = Math.min(left, start);
+        right = Math.max(right, end);
+        top = Math.min(top, first);
+        bottom = Math.max(bottom, last);
       }
     }
-    putSpan(span);
+    shown.set(frame);
+    if (right > left) {
+      screen.getContext('2d').putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+    }
   }
 
   function showNewestFrame() {
