@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What showing the page costs the browser, against pages that show almost nothing.
 
-    bench/page_cost.py [BUILD_DIR] [TURNS] [SECONDS]
+    bench/page_cost.py [--by-process] [BUILD_DIR] [TURNS] [SECONDS]
 
 Opens each page in its own headless Chromium at 1280x960 (software compositing, as on any
 machine without a graphics card), lets it settle, and counts the CPU time of the whole browser,
@@ -14,9 +14,14 @@ against the reference page's:
   frames      an empty animation-frame loop: the floor of anything animated
   reference   one 320x200 picture put into a canvas each frame, scaled by CSS (pixelated)
   page        the program's page (BUILD_DIR/web), running
+
+With --by-process each median is also split by the kind of browser process that spent it
+(renderer, gpu-process, ...): the page's own work is the renderer's, the compositing of what it
+puts the gpu-process's.
 """
 
 import os
+import re
 import statistics
 import sys
 import time
@@ -54,21 +59,31 @@ def descendants(pid):
     return found
 
 
+def process_kind(pid):
+    """The kind of browser process: its --type, or browser for the first one."""
+    try:
+        with open(f"/proc/{pid}/cmdline") as f:
+            found = re.search(r"--type=([a-z-]+)", f.read())
+    except OSError:
+        return "gone"
+    return found.group(1) if found else "browser"
+
+
 def cpu_seconds(pids):
-    """User and system time of the processes, the children they have waited for included."""
-    total = 0
+    """User and system time of each process, the children it has waited for included."""
+    seconds = {}
     for pid in pids:
         try:
             with open(f"/proc/{pid}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        total += sum(int(v) for v in fields[11:15])
-    return total / TICKS
+        seconds[pid] = sum(int(v) for v in fields[11:15]) / TICKS
+    return seconds
 
 
 def cost(url, seconds):
-    """CPU seconds per second of the browser showing url."""
+    """CPU seconds per second of the browser showing url, by kind of process."""
     with Browser(WIDTH, HEIGHT) as browser:
         browser.open_page()
         # The window's own frame takes part of its size; the viewport is set outright.
@@ -78,19 +93,29 @@ def cost(url, seconds):
         browser.navigate(url)
         time.sleep(SETTLE_SECONDS)
         pids = descendants(browser.process.pid)
+        kinds = {pid: process_kind(pid) for pid in pids}
         start_cpu, start = cpu_seconds(pids), time.monotonic()
         time.sleep(seconds)
-        pids = sorted(set(pids) | set(descendants(browser.process.pid)))
-        end_cpu, end = cpu_seconds(pids), time.monotonic()
+        for pid in descendants(browser.process.pid):
+            if pid not in kinds:
+                kinds[pid] = process_kind(pid)
+        end_cpu, end = cpu_seconds(kinds), time.monotonic()
         if browser.evaluate("document.body.dataset.state || 'none'") not in ("running", "none"):
             raise SystemExit(f"{url} stopped running while measured")
-    return (end_cpu - start_cpu) / (end - start)
+    by_kind = {}
+    for pid, kind in kinds.items():
+        spent = end_cpu.get(pid, 0) - start_cpu.get(pid, 0)
+        by_kind[kind] = by_kind.get(kind, 0) + spent / (end - start)
+    return by_kind
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")
-    turns = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 6
+    arguments = sys.argv[1:]
+    by_process = "--by-process" in arguments
+    arguments = [a for a in arguments if a != "--by-process"]
+    build = arguments[0] if len(arguments) > 0 else os.path.join(root, "build")
+    turns = int(arguments[1]) if len(arguments) > 1 else 3
+    seconds = float(arguments[2]) if len(arguments) > 2 else 6
     pages = os.path.join(root, "bench", "pages")
     urls = {
         "blank": file_url(os.path.join(pages, "blank.html")),
@@ -98,10 +123,11 @@ def main():
         "reference": file_url(os.path.join(pages, "reference.html")),
         "page": file_url(os.path.join(build, "web", "index.html")),
     }
-    measured = {name: [] for name in urls}
+    split = {name: [] for name in urls}
     for _ in range(turns):
         for name, url in urls.items():
-            measured[name].append(cost(url, seconds))
+            split[name].append(cost(url, seconds))
+    measured = {name: [sum(turn.values()) for turn in runs] for name, runs in split.items()}
     median = {name: statistics.median(values) for name, values in measured.items()}
     blank = median["blank"]
     print(f"CPU seconds per second in headless Chromium at {WIDTH}x{HEIGHT}, medians of {turns}"
@@ -109,6 +135,11 @@ def main():
     for name, value in median.items():
         spread = ", ".join(f"{v:.3f}" for v in measured[name])
         print(f"  {name:10} {value:6.3f}   above blank {value - blank:6.3f}   ({spread})")
+        if by_process:
+            kinds = sorted({kind for turn in split[name] for kind in turn})
+            print("             " + "  ".join(
+                f"{kind} {statistics.median(turn.get(kind, 0) for turn in split[name]):.3f}"
+                for kind in kinds))
     above = {name: max(median[name] - blank, 1e-9) for name in median}
     print(f"  page against reference, above blank: {above['page'] / above['reference']:.2f}")
 
