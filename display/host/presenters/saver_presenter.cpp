@@ -41,8 +41,8 @@ class SaverPresenter final : public Presenter {
       Shut();
       return false;
     }
-    if (!XPicture::Suits(attributes, false)) {
-      whyNot = "the window's visual is not 24-bit true colour";
+    if (!XPicture::Suits(display_, attributes, false)) {
+      whyNot = "the window's visual is not 24-bit true colour in this machine's byte order";
       Shut();
       return false;
     }

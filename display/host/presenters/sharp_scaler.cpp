@@ -60,6 +60,8 @@ void SharpScaler::Layout(Size picture, Scaling scaling) {
                          : SharpSteps(picture);
   columns_ = SharpTaps(FrameWidth, steps.width, picture.width);
   rows_ = SharpTaps(FrameHeight, steps.height, picture.height);
+  columnsUnblended_ =
+      std::all_of(columns_.begin(), columns_.end(), [](const Tap& tap) { return tap.weight == 0; });
   FindReach(columns_, columnReach_.data(), FrameWidth);
   FindReach(rows_, rowReach_.data(), FrameHeight);
   lines_.assign(static_cast<size_t>(FrameHeight) * static_cast<size_t>(picture.width), 0);
@@ -106,22 +108,37 @@ void SharpScaler::ScaleAcross(const uint8_t* frame, const standin::Colours& colo
 }
 
 // The same pixels as scaling across and then down, target the top left one, taken from the
-// frame itself: for the few
-// that a frame's changes reach this touches only them, where the rows scaled across would
-// bring a line of the cache in for every few pixels, long gone from it since the last frame.
+// frame itself: for the few that a frame's changes reach this touches only them, where the rows
+// scaled across would bring a line of the cache in for every few pixels, long gone from it
+// since the last frame. Rows that take one frame row, and columns that each take one frame
+// column (as at whole steps across), go without blending.
 void SharpScaler::ScaleStraight(const uint8_t* frame, const standin::Colours& colours,
                                 uint32_t* target, int pitch, Reach rows, Reach columns) const {
+  const Tap* across = columns_.data() + columns.begin;
+  const int width = columns.end - columns.begin;
   for (int r = rows.begin; r < rows.end; ++r) {
     const Tap& down = rows_[static_cast<size_t>(r)];
     const uint8_t* first = frame + down.first * FrameWidth;
     const uint8_t* second = frame + down.second * FrameWidth;
     uint32_t* out = target + static_cast<std::ptrdiff_t>(r - rows.begin) * pitch;
-    for (int x = columns.begin; x < columns.end; ++x) {
-      const Tap& across = columns_[static_cast<size_t>(x)];
-      const uint32_t top = SampleAcross(first, across, colours);
-      out[x - columns.begin] =
-          down.weight == 0 ? top
-                           : BlendPixels(top, SampleAcross(second, across, colours), down.weight);
+    if (down.weight == 0 && columnsUnblended_) {
+      for (int x = 0; x < width; ++x) {
+        out[x] = colours[first[across[x].first]];
+      }
+    } else if (columnsUnblended_) {
+      for (int x = 0; x < width; ++x) {
+        out[x] = BlendPixels(colours[first[across[x].first]], colours[second[across[x].first]],
+                             down.weight);
+      }
+    } else if (down.weight == 0) {
+      for (int x = 0; x < width; ++x) {
+        out[x] = SampleAcross(first, across[x], colours);
+      }
+    } else {
+      for (int x = 0; x < width; ++x) {
+        out[x] = BlendPixels(SampleAcross(first, across[x], colours),
+                             SampleAcross(second, across[x], colours), down.weight);
+      }
     }
   }
 }
@@ -157,12 +174,24 @@ bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t
   // The blocks written since are found first, and their memory asked for at once: a frame's
   // few hundred are scattered, long gone from the cache, and their misses then overlap
   // instead of following one another.
+  // Most counts have not moved: four are compared at once.
+  constexpr int CountsAtOnce = sizeof(uint64_t) / sizeof(uint16_t);
+  static_assert(standin::FrameBlocks % CountsAtOnce == 0);
   int count = 0;
-  for (int b = 0; b < standin::FrameBlocks; ++b) {
-    if (writes[static_cast<size_t>(b)] != shownWrites_[static_cast<size_t>(b)]) {
-      __builtin_prefetch(frame + b * standin::FrameBlockBytes);
-      __builtin_prefetch(shown_.data() + b * standin::FrameBlockBytes, 1);
-      writtenBlocks_[static_cast<size_t>(count++)] = static_cast<uint16_t>(b);
+  for (int group = 0; group < standin::FrameBlocks; group += CountsAtOnce) {
+    uint64_t now = 0;
+    uint64_t before = 0;
+    std::memcpy(&now, writes.data() + group, sizeof now);
+    std::memcpy(&before, shownWrites_.data() + group, sizeof before);
+    if (now == before) {
+      continue;
+    }
+    for (int b = group; b < group + CountsAtOnce; ++b) {
+      if (writes[static_cast<size_t>(b)] != shownWrites_[static_cast<size_t>(b)]) {
+        __builtin_prefetch(frame + b * standin::FrameBlockBytes);
+        __builtin_prefetch(shown_.data() + b * standin::FrameBlockBytes, 1);
+        writtenBlocks_[static_cast<size_t>(count++)] = static_cast<uint16_t>(b);
+      }
     }
   }
   for (int i = 0; i < count; ++i) {

@@ -92,6 +92,7 @@ class SharpScaler {
   Size picture_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  bool columnsUnblended_ = false;                // every column's tap takes one frame column
   std::array<Reach, FrameWidth> columnReach_{};  // for each frame column
   std::array<Reach, FrameHeight> rowReach_{};    // for each frame row
   // Each frame row scaled across, FrameHeight x picture width, for a picture written whole.

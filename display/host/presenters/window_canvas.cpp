@@ -69,7 +69,7 @@ bool WindowCanvas::UseXPicture() {
   }
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0 ||
-      !XPicture::Suits(attributes, true)) {
+      !XPicture::Suits(info.info.x11.display, attributes, true)) {
     return false;
   }
   xPicture_ = std::make_unique<XPicture>();

@@ -42,8 +42,11 @@ class WindowCanvas {
   void Redraw();
   // Shows the frame through the DAC, scaled into the window.
   void Draw(const standin::Machine& machine);
-  // Whether Draw ends with Xlib having read what the X connection held.
-  bool DrawReadsConnection() const { return xPicture_ != nullptr; }
+  // Whether Draw leaves where input may wait as it was: it reads nothing from the connection
+  // and puts nothing into Xlib's or SDL's queues. (A write that must wait for the server to
+  // read lets XCB take in what comes meanwhile; the window looks for input every so often
+  // whatever it knows.)
+  bool DrawLeavesInput() const { return xPicture_ != nullptr; }
 
  private:
   bool UseXPicture();

@@ -23,7 +23,7 @@ bool IsReadable(int connection) {
   return poll(&readable, 1, 0) != 0;
 }
 
-bool InputWaits(SDL_Window* window, bool connectionRead) {
+bool InputWaits(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
@@ -31,19 +31,18 @@ bool InputWaits(SDL_Window* window, bool connectionRead) {
   }
   // XPending takes in what XCB holds and what the connection has, in two reads.
   Display* display = info.info.x11.display;
-  return (connectionRead ? XEventsQueued(display, QueuedAlready) : XPending(display)) > 0 ||
-         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+  return XPending(display) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 
-void AwaitConnection(int connection, int64_t wakeBy) {
+bool AwaitConnection(int connection, int64_t wakeBy) {
   const int64_t left = wakeBy - standin::MonotonicNanos();
   if (left <= 0) {
-    return;
+    return true;
   }
   pollfd readable{connection, POLLIN, 0};
   const timespec timeout{static_cast<time_t>(left / 1'000'000'000),
                          static_cast<long>(left % 1'000'000'000)};
-  ppoll(&readable, 1, &timeout, nullptr);
+  return ppoll(&readable, 1, &timeout, nullptr) != 0;
 }
 
 }  // namespace host

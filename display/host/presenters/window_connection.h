@@ -15,13 +15,13 @@ int ConnectionOf(SDL_Window* window);
 bool IsReadable(int connection);
 
 // Whether input waits for the window anywhere SDL would find it: read by Xlib or XCB and not
-// yet taken, on the X connection, or among SDL's own events; or, when Xlib has just read what
-// the connection held (as XFlush does), only in Xlib's queue or SDL's, which costs no read.
-// True where the window is not on X11.
-bool InputWaits(SDL_Window* window, bool connectionRead);
+// yet taken, on the X connection, or among SDL's own events. True where the window is not on
+// X11.
+bool InputWaits(SDL_Window* window);
 
 // Returns at the CLOCK_MONOTONIC moment wakeBy, or earlier once the connection is readable.
-// Whatever was already read from it must have been taken first.
-void AwaitConnection(int connection, int64_t wakeBy);
+// Whatever was already read from it must have been taken first. False when the wait ran its
+// whole time with nothing to read.
+bool AwaitConnection(int connection, int64_t wakeBy);
 
 }  // namespace host

@@ -88,7 +88,7 @@ class WindowPresenter final : public Presenter {
   bool WaitEndsOnInput() const override { return connection_ >= 0; }
   void WaitUntil(int64_t nanos) override {
     if (connection_ >= 0) {
-      AwaitConnection(connection_, nanos);
+      connectionQuiet_ = !AwaitConnection(connection_, nanos);
     } else {
       standin::SleepUntil(nanos);
     }
@@ -197,15 +197,18 @@ class WindowPresenter final : public Presenter {
   // input is polled three times a frame: only when input may be waiting, asked as cheaply as
   // where it may wait allows. Any request can read input together with its answer, and a
   // write reads when the server's way back is full. SDL also does timed work of its own when
-  // it looks, which the longest pause leaves time for.
+  // it looks, which the longest pause leaves time for, and which also bounds how long input
+  // read by such a write can wait.
   bool LookForInput(int64_t now) {
     if (connection_ < 0 || now - lastPump_ >= LongestPumpPauseNanos) {
       return true;
     }
     if (inputMayWait_ == InputMayWait::OnConnection) {
-      return IsReadable(connection_);
+      // After a wait that ran out with nothing to read, whatever comes since ends the next
+      // wait at once, and is taken then.
+      return !connectionQuiet_ && IsReadable(connection_);
     }
-    const bool waits = InputWaits(window_, inputMayWait_ == InputMayWait::InQueues);
+    const bool waits = InputWaits(window_);
     inputMayWait_ = waits ? InputMayWait::Anywhere : InputMayWait::OnConnection;
     return waits;
   }
@@ -223,10 +226,13 @@ class WindowPresenter final : public Presenter {
   void Present(const standin::Machine& machine, int64_t due) {
     const int64_t started = standin::MonotonicNanos();
     // Once the cloud is on the screen, it becomes the window's icon.
+    const bool iconWasSet = iconSet_;
     iconSet_ = iconSet_ || SetIconFrom(window_, machine);
     canvas_.Draw(machine);
     const int64_t returned = standin::MonotonicNanos();
-    inputMayWait_ = canvas_.DrawReadsConnection() ? InputMayWait::InQueues : InputMayWait::Anywhere;
+    if (iconSet_ != iconWasSet || !canvas_.DrawLeavesInput()) {
+      inputMayWait_ = InputMayWait::Anywhere;
+    }
     if (timing_.NotePresent(started, returned, due) && canvas_.StopVsync()) {
       timing_.StopVsync();
     }
@@ -247,10 +253,11 @@ class WindowPresenter final : public Presenter {
   SDL_Window* window_ = nullptr;
   int connection_ = -1;  // the X connection, or -1
   // Where input may wait that SDL has not taken: on the X connection only, after a look that
-  // found none with nothing asked of the X server since; in Xlib's or SDL's queues as well,
-  // after Xlib read what the connection had; or anywhere, the libraries' own buffers too.
-  enum class InputMayWait { OnConnection, InQueues, Anywhere };
+  // found none with nothing asked of the X server since but the picture's requests, which
+  // have no answer; or anywhere, the libraries' own buffers too.
+  enum class InputMayWait { OnConnection, Anywhere };
   InputMayWait inputMayWait_ = InputMayWait::Anywhere;
+  bool connectionQuiet_ = false;  // the last wait ran out with nothing to read
   int64_t lastPump_ = 0;
   WindowCanvas canvas_;
   std::string driver_;

@@ -1,7 +1,6 @@
 #include "display/host/presenters/x_picture.h"
 
-#include <X11/Xutil.h>
-
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -12,73 +11,82 @@ constexpr unsigned long RedMask = 0xff0000;
 constexpr unsigned long GreenMask = 0x00ff00;
 constexpr unsigned long BlueMask = 0x0000ff;
 constexpr int PixelBits = 32;
+constexpr int PixelBytes = PixelBits / 8;
+// A PutImage request's own fields, before its pixels.
+constexpr uint32_t PutImageHeaderBytes = 24;
+
+bool ServerTakesNativeWords(Display* display, int depth) {
+  const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  if (ImageByteOrder(display) != nativeOrder) {
+    return false;
+  }
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    found = found || (formats[i].depth == depth && formats[i].bits_per_pixel == PixelBits);
+  }
+  XFree(formats);
+  return found;
+}
 
 }  // namespace
 
-bool XPicture::Suits(const XWindowAttributes& attributes, bool identityDirectColour) {
+bool XPicture::Suits(Display* display, const XWindowAttributes& attributes,
+                     bool identityDirectColour) {
   const Visual* visual = attributes.visual;
   return visual != nullptr &&
          (visual->c_class == TrueColor ||
           (identityDirectColour && visual->c_class == DirectColor)) &&
          visual->red_mask == RedMask && visual->green_mask == GreenMask &&
-         visual->blue_mask == BlueMask && attributes.depth >= 24;
+         visual->blue_mask == BlueMask && attributes.depth >= 24 &&
+         ServerTakesNativeWords(display, attributes.depth);
 }
 
 void XPicture::Open(Display* display, Window window, const XWindowAttributes& attributes,
                     Scaling scaling) {
-  display_ = display;
-  window_ = window;
-  visual_ = attributes.visual;
-  depth_ = attributes.depth;
+  connection_ = XGetXCBConnection(display);
+  window_ = static_cast<xcb_window_t>(window);
+  depth_ = static_cast<uint8_t>(attributes.depth);
   scaling_ = scaling;
-  gc_ = XCreateGC(display_, window_, 0, nullptr);
+  // The length is counted in 4-byte units, the request's own fields included.
+  const uint64_t most = uint64_t{xcb_get_maximum_request_length(connection_)} * 4;
+  mostRequestPixelBytes_ = static_cast<uint32_t>(
+      std::min<uint64_t>(most > PutImageHeaderBytes ? most - PutImageHeaderBytes : 0, UINT32_MAX));
+  gc_ = xcb_generate_id(connection_);
+  xcb_create_gc(connection_, gc_, window_, 0, nullptr);
+  size_ = Size{};
   Resize(Size{attributes.width, attributes.height});
 }
 
 void XPicture::Close() {
-  FreeImage();
-  if (gc_ != nullptr) {
-    XFreeGC(display_, gc_);
-    gc_ = nullptr;
+  if (connection_ == nullptr) {
+    return;
   }
-  display_ = nullptr;
-}
-
-void XPicture::FreeImage() {
-  if (image_ != nullptr) {
-    image_->data = nullptr;  // the pixels are ours, not Xlib's to free
-    XDestroyImage(image_);
-    image_ = nullptr;
-  }
+  xcb_free_gc(connection_, gc_);
+  xcb_flush(connection_);
+  connection_ = nullptr;
 }
 
 void XPicture::Resize(Size window) {
-  if (display_ == nullptr || (window == size_ && image_ != nullptr)) {
+  if (connection_ == nullptr || window == size_) {
     return;
   }
   size_ = window;
   picture_ = PictureRect(size_, scaling_);
   scaler_.Layout(Size{picture_.width, picture_.height}, scaling_);
-  pixels_.assign(static_cast<size_t>(size_.width) * static_cast<size_t>(size_.height), 0);
-  FreeImage();
-  image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                        reinterpret_cast<char*>(pixels_.data()), static_cast<unsigned>(size_.width),
-                        static_cast<unsigned>(size_.height), PixelBits, size_.width * 4);
-  if (image_ != nullptr) {
-    // The pixels are written as this machine's words; Xlib reorders them for a server that
-    // reads its bytes the other way round.
-    image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    part_ = *image_;
-  }
+  pixels_.assign(static_cast<size_t>(std::max(0, size_.width)) *
+                     static_cast<size_t>(std::max(0, size_.height)),
+                 0);
   whole_ = true;
 }
 
 void XPicture::Draw(const standin::Machine& machine) {
-  if (display_ == nullptr) {
+  if (connection_ == nullptr) {
     return;
   }
-  if (image_ == nullptr || picture_.width <= 0 || picture_.height <= 0) {
-    XFlush(display_);
+  if (picture_.width <= 0 || picture_.height <= 0) {
+    xcb_flush(connection_);
     return;
   }
   if (whole_) {
@@ -90,15 +98,16 @@ void XPicture::Draw(const standin::Machine& machine) {
     scaler_.WritePart(
         0, pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * size_.width + picture_.x,
         size_.width);
-    // Beside the picture the window is black, drawn only when the whole is.
-    const Rect put = whole_ ? Rect{0, 0, size_.width, size_.height} : picture_;
-    XPutImage(display_, window_, gc_, image_, put.x, put.y, put.x, put.y,
-              static_cast<unsigned>(put.width), static_cast<unsigned>(put.height));
+    // Beside the picture the window is black, drawn only when the whole is; otherwise the
+    // picture's rows, whole rows of the window so that they follow one another in memory.
+    const Rect put = whole_ ? Rect{0, 0, size_.width, size_.height}
+                            : Rect{0, picture_.y, size_.width, picture_.height};
+    Put(pixels_.data() + static_cast<std::ptrdiff_t>(put.y) * size_.width, put);
     whole_ = false;
   } else {
     PutParts(parts);
   }
-  XFlush(display_);
+  xcb_flush(connection_);
 }
 
 void XPicture::PutParts(std::span<const Rect> parts) {
@@ -109,12 +118,24 @@ void XPicture::PutParts(std::span<const Rect> parts) {
       partPixels_.resize(pixels);
     }
     scaler_.WritePart(i, partPixels_.data(), part.width);
-    part_.data = reinterpret_cast<char*>(partPixels_.data());
-    part_.width = part.width;
-    part_.height = part.height;
-    part_.bytes_per_line = part.width * 4;
-    XPutImage(display_, window_, gc_, &part_, 0, 0, picture_.x + part.x, picture_.y + part.y,
-              static_cast<unsigned>(part.width), static_cast<unsigned>(part.height));
+    Put(partPixels_.data(),
+        Rect{picture_.x + part.x, picture_.y + part.y, part.width, part.height});
+  }
+}
+
+void XPicture::Put(const uint32_t* pixels, const Rect& at) {
+  const auto rowBytes = static_cast<uint32_t>(at.width) * PixelBytes;
+  if (rowBytes == 0 || at.height <= 0) {
+    return;
+  }
+  const int mostRows = static_cast<int>(std::max<uint32_t>(1, mostRequestPixelBytes_ / rowBytes));
+  for (int row = 0; row < at.height; row += mostRows) {
+    const int rows = std::min(mostRows, at.height - row);
+    xcb_put_image(
+        connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(at.width),
+        static_cast<uint16_t>(rows), static_cast<int16_t>(at.x), static_cast<int16_t>(at.y + row),
+        0, depth_, rowBytes * static_cast<uint32_t>(rows),
+        reinterpret_cast<const uint8_t*>(pixels + static_cast<std::ptrdiff_t>(row) * at.width));
   }
 }
 
