@@ -173,8 +173,7 @@ bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t
   }
   // The blocks written since are found first, and their memory asked for at once: a frame's
   // few hundred are scattered, long gone from the cache, and their misses then overlap
-  // instead of following one another.
-  // Most counts have not moved: four are compared at once.
+  // instead of following one another. Most counts have not moved, so four are compared at once.
   constexpr int CountsAtOnce = sizeof(uint64_t) / sizeof(uint16_t);
   static_assert(standin::FrameBlocks % CountsAtOnce == 0);
   int count = 0;
