@@ -66,7 +66,7 @@ measure() {
   "$@" >"$work/out" 2>"$work/err" &
   subject=$!
   local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -1) || {
+  window=$(await_window --name "$title") || {
     echo "$name: no window appeared" >&2
     cat "$work/err" >&2
     exit 1

@@ -13,25 +13,31 @@ for tool in Xvfb xdotool import; do
 done
 work=$(mktemp -d)
 pids=()
+# The X server last, after the clients on it.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=tests/e2e/virtual_x.sh
+source "$root/tests/e2e/virtual_x.sh"
+server=
+if ! start_virtual_x 1280x1024 "$work"; then
+  [ -n "$server" ] && kill "$server"
+  echo "make-screenshots.sh: Xvfb did not start" >&2
+  exit 1
+fi
+pids+=("$server")
 
-# The window at its opening size, 3 x 320x240.
+# The window at its opening size on a 1280x1024 screen, 3 x 320x240.
 DOTCLOUD_DISPLAY=window DOTCLOUD_CLOCK=12:34:56.78 "$build/programs/host/dotcloud87" &
 pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1)
+window=$(await_window --name '^dotcloud87$')
 sleep 2
 import -window "$window" "$root/docs/window.png"
 echo "wrote docs/window.png"
@@ -42,7 +48,7 @@ if command -v xterm >/dev/null; then
     -e env DOTCLOUD_DISPLAY=terminal DOTCLOUD_CLOCK=12:34:56.78 \
     "$build/programs/host/dotcloud87" &
   pids+=($!)
-  terminal=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud-terminal$' | head -1)
+  terminal=$(await_window --name '^dotcloud-terminal$')
   sleep 3
   import -window "$terminal" "$root/docs/terminal.png"
   echo "wrote docs/terminal.png"

@@ -17,3 +17,21 @@ start_virtual_x() {
   DISPLAY=":$(head -1 "$numbers")"
   export DISPLAY
 }
+
+#   await_window SEARCH...
+# Prints the first visible window that `xdotool search SEARCH...` finds, waiting up to 20 s for
+# one; returns 1 when none appears. Each look is a fresh search, not one `--sync` search: a
+# window destroyed while xdotool walks the tree (the last demo's, a window manager's frame)
+# ends that search with an X error, and the next look goes on without it.
+await_window() {
+  local found deadline=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1) || true
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}

@@ -27,7 +27,7 @@ start_screen 1280x1024
 # Each program's window carries its own name.
 DOTCLOUD_DISPLAY=window DOTCLOUD_STATS=1 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' | head -1) ||
+window=$(await_window --name '^dotcloud87$') ||
   fail "no window appeared"
 sleep 1
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
@@ -68,7 +68,7 @@ echo 'XDG_PICTURES_DIR="$HOME/Shots"' >"$work/home/.config/user-dirs.dirs"
 (cd "$cwd" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DOTCLOUD_DISPLAY=window \
   DOTCLOUD_CAPTURE="$work/frames" "$bin/dotcloud") >"$work/stdout" 2>"$work/stderr" &
 demo=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1) ||
+window=$(await_window --name '^dotcloud$') ||
   fail "no window appeared for the screenshots"
 xdotool windowfocus --sync "$window"
 for folder in "$work/home/Shots" "$cwd"; do
@@ -98,7 +98,7 @@ wait_for_demo
 # Ctrl+C in the window is a Ctrl-Break: "^C", CR LF and exit code 255.
 DOTCLOUD_DISPLAY=window "$bin/dotcloud" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud$' | head -1) ||
+window=$(await_window --name '^dotcloud$') ||
   fail "no window appeared for dotcloud"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+c
@@ -109,7 +109,7 @@ wait_for_demo
 # The X server going away ends the demo instead of leaving it running with nowhere to draw.
 DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' >/dev/null ||
+await_window --name '^dotcloud87$' >/dev/null ||
   fail "no window appeared the third time"
 kill "$server"
 wait "$server" 2>/dev/null || true

@@ -19,7 +19,7 @@ start_window_manager
 start() {
   env "$@" DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
   demo=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo" | head -1) ||
+  window=$(await_window --pid "$demo") ||
     fail "no window appeared"
 }
 
@@ -94,7 +94,7 @@ mkdir -p "$work/home" "$work/gone"
 (cd "$work/gone" && exec env -u XDG_CONFIG_HOME HOME="$work/home" DOTCLOUD_DISPLAY=window \
   "$bin/dotcloud87") >"$work/stdout" 2>"$work/stderr" &
 demo=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo" | head -1) ||
+window=$(await_window --pid "$demo") ||
   fail "no window appeared for the screenshots"
 [ "$(xdotool getwindowname "$window")" = dotcloud87 ] || fail "titled $(xdotool getwindowname "$window")"
 title_after_screenshot

@@ -38,7 +38,7 @@ check_picture() {
 start() {
   env "$@" DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
   demo=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^dotcloud87$' | head -1) ||
+  window=$(await_window --name '^dotcloud87$') ||
     fail "no window appeared"
   sleep 1
 }

@@ -63,7 +63,7 @@ while read -r command; do
   env DOTCLOUD_KEY_AFTER=210 sh -c "exec $command" \
     </dev/null >"$work/out" 2>&1 &
   demo=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo" | head -1) ||
+  window=$(await_window --pid "$demo") ||
     fail "'$command' opened no window: $(cat "$work/out")"
   class=$(xprop -id "$window" WM_CLASS)
   [ "$class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] ||

@@ -84,7 +84,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
   (cd "$work" && HOME=$work SDL_AUDIODRIVER=dummy exec bash -c "exec $line") >"$work/dosbox.log" 2>&1 &
   dosbox=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$dosbox" | head -1) ||
+  window=$(await_window --pid "$dosbox") ||
     fail "'$line' opened no window: $(cat "$work/dosbox.log")"
   # DOSBox opens its window before the program runs; the program's mode 13h sets its size.
   for _ in $(seq 50); do
