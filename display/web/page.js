@@ -1,43 +1,33 @@
-// The browser's side of the page: starts the program the address names, shows its newest
-// finished frame at each browser frame, passes it keys, clicks and taps, offers fullscreen, says
-// how it ended and offers to start it again or the other one.
+// The page's two threads. The program runs in a worker of its own and paints its picture there,
+// into the page's canvas handed over to it: the page's own thread then has nothing to do from
+// one frame to the next, and the browser takes each new picture without laying out the page.
+// The page keeps the address, the input, the fitting of the picture, fullscreen and the end.
 'use strict';
-(() => {
-  const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
-    'no-coprocessor': 'without a coprocessor' };
-  const Builds = ['dotcloud', 'dotcloud87'];
-  // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
-  const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
-    'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
-  // Keys that mean the browser, not the demo.
-  const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'ContextMenu']);
-  const DoubleClickMillis = 400;
-  const PointerIdleMillis = 2000;
-  const FocusingPressMillis = 300;
 
-  const screen = document.getElementById('screen');
-  const textScreen = document.getElementById('console');
-  const status = document.getElementById('status');
-  const again = document.getElementById('again');
-  const fullscreen = document.getElementById('fullscreen');
-  const other = document.getElementById('other');
-  const address = [...new URLSearchParams(window.location.search)];
-  // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
-  // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
-  const hook = window.dotcloudTestHook || {};
+// The worker, started from this function's text with the module's factory (a page opened from
+// file:// may not load a worker from a file).
+function runProgram() {
+  'use strict';
+  let screen = null;
+  let newest = null;  // the newest finished frame and its palette
+  let fresh = false;
+  let hooked = {};
+  const inputs = [];
+  let hidden = false;
+  let shownAgain = null;  // ends the program's wait while the page is hidden
 
   // The picture in device pixels: each of its pixels is the frame's pixel it lies in, or where
   // frame pixels meet inside it, their mix by the share each has of it, so that all are the same
   // size, sharp but for the blended edge. Where the picture's width is a whole multiple of the
   // frame's, the picture is only as wide as the frame and the browser widens it with hard edges
   // (page.css). Only what a changed frame pixel reaches is painted and put again. The program
-  // says the frame's size and the picture's step before its first frame.
-  let step = null;  // the picture's width and height in lowest terms
+  // says the frame's size before its first frame, and the page then how large the picture is.
   let frameWidth = 0;
   let frameHeight = 0;
   let shown = null;  // the frame and the palette as painted
   let shownWords = null;
   const shownPalette = new Uint8Array(768);
+  let context = null;
   let picture = null;
   let pixels = null;
   let columns = null;  // the picture's columns and rows, as shares() gives them
@@ -45,43 +35,22 @@
   const colours = new Uint32Array(256);
   const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 
-  let run = null;
-  // The program the address names; a malformed name is the program's to refuse.
-  const named = address.find(([name]) => name === 'build');
-  const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
-
   function describeFrame(width, height, stepWidth, stepHeight) {
     frameWidth = width;
     frameHeight = height;
     shown = new Uint8Array(width * height);
     shownWords = new Uint32Array(shown.buffer, 0, shown.length >> 2);
-    step = { width: stepWidth, height: stepHeight };
-    fitPicture();
+    postMessage({ describe: [width, height, stepWidth, stepHeight] });
   }
 
-  function fitPicture() {
-    if (!step) {
-      return;
-    }
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.floor(window.innerWidth * ratio);
-    const height = Math.floor(window.innerHeight * ratio);
-    // The program's WholeSteps and Centre, as for every picture of the frame; the browser places
-    // the picture on whole CSS pixels, so it is put on one, to the left and up.
-    const steps = Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
-    const w = steps * step.width;
-    const h = steps * step.height;
-    screen.width = w % frameWidth ? w : frameWidth;
-    screen.height = Math.max(1, h);
-    Object.assign(screen.style, {
-      width: `${w / ratio}px`, height: `${h / ratio}px`,
-      left: `${Math.floor((width - w) / 2 / ratio)}px`,
-      top: `${Math.floor((height - h) / 2 / ratio)}px`,
-    });
-    picture = new ImageData(screen.width, screen.height);
+  // The picture's size in its own pixels, as the page fitted it to the viewport.
+  function sizePicture([width, height]) {
+    screen.width = width;
+    screen.height = height;
+    picture = new ImageData(width, height);
     pixels = new Uint32Array(picture.data.buffer);
-    columns = shares(screen.width, frameWidth);
-    rows = shares(screen.height, frameHeight);
+    columns = shares(width, frameWidth);
+    rows = shares(height, frameHeight);
     paintPicture(shown, shownPalette, true);
   }
 
@@ -158,16 +127,116 @@
     }
     shown.set(frame);
     if (right > left) {
-      screen.getContext('2d').putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+      context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
     }
   }
 
   function showNewestFrame() {
-    if (run && run.fresh) {
-      run.fresh = false;
-      paintPicture(run.frame, run.palette, false);
+    if (fresh && picture) {
+      fresh = false;
+      paintPicture(newest.frame, newest.palette, false);
     }
     requestAnimationFrame(showNewestFrame);
+  }
+
+  onmessage = ({ data }) => {
+    if (data.start) {
+      ({ screen, hooked, hidden } = data.start);
+      context = screen.getContext('2d');
+      requestAnimationFrame(showNewestFrame);
+      DotCloudProgram({
+        parameters: data.start.parameters,
+        takeInput: () => inputs.shift(),
+        discardInput: () => { inputs.length = 0; },
+        showFrame(frame, palette) {
+          newest = { frame, palette };
+          fresh = true;
+          if (hooked.frame) {
+            postMessage({ frame: [frame.slice(), palette.slice()] });
+          }
+        },
+        describeFrame,
+        // While the page is hidden nothing is shown, so nothing runs: the program waits on.
+        whenShown: () => hidden && new Promise(shown => { shownAgain = shown; }),
+        showScreen: (graphics) => postMessage({ graphics }),
+        write: (text) => postMessage({ text }),
+        retrace(due, returned) {
+          if (hooked.retrace) {
+            postMessage({ retrace: [due, returned] });
+          }
+        },
+        ended: (exitCode, how) => postMessage({ ended: [exitCode, how] }),
+        refused: (line) => postMessage({ refused: line }),
+      }).catch((error) => postMessage({ failed: `${error.message || error}` }));
+    } else if (data.size) {
+      sizePicture(data.size);
+    } else if ('input' in data) {
+      inputs.push(data.input);
+    } else if ('hidden' in data) {
+      hidden = data.hidden;
+      if (!hidden && shownAgain) {
+        shownAgain();
+        shownAgain = null;
+      }
+    }
+  };
+}
+
+// The page's thread: starts the program the address names, fits its picture to the viewport,
+// passes it keys, clicks and taps, offers fullscreen, says how it ended and offers to start it
+// again or the other one.
+(() => {
+  const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
+    'no-coprocessor': 'without a coprocessor' };
+  const Builds = ['dotcloud', 'dotcloud87'];
+  // Keys the BIOS keeps in its shift flags rather than in the keystroke buffer.
+  const ShiftKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
+    'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock']);
+  // Keys that mean the browser, not the demo.
+  const BrowserKeys = new Set(['F5', 'F11', 'F12', 'Tab', 'ContextMenu']);
+  const DoubleClickMillis = 400;
+  const PointerIdleMillis = 2000;
+  const FocusingPressMillis = 300;
+
+  let screen = document.getElementById('screen');
+  const textScreen = document.getElementById('console');
+  const status = document.getElementById('status');
+  const again = document.getElementById('again');
+  const fullscreen = document.getElementById('fullscreen');
+  const other = document.getElementById('other');
+  const address = [...new URLSearchParams(window.location.search)];
+  // Tests set window.dotcloudTestHook before the page loads: frame(frame, palette) for every
+  // finished frame, retrace(dueMillis, returnedMillis) for every paced retrace.
+  const hook = window.dotcloudTestHook || {};
+
+  let run = null;
+  let step = null;  // the picture's width and height in lowest terms, as the program says
+  let frameWidth = 0;
+  const workerSource = URL.createObjectURL(new Blob(
+    [`var _scriptDir,DotCloudProgram=${DotCloudProgram};(${runProgram})();`],
+    { type: 'text/javascript' }));
+  // The program the address names; a malformed name is the program's to refuse.
+  const named = address.find(([name]) => name === 'build');
+  const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
+
+  // The program's WholeSteps and Centre, as for every picture of the frame; the browser places
+  // the picture on whole CSS pixels, so it is put on one, to the left and up.
+  function fitPicture() {
+    if (!step || !run) {
+      return;
+    }
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.floor(window.innerWidth * ratio);
+    const height = Math.floor(window.innerHeight * ratio);
+    const steps = Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
+    const w = steps * step.width;
+    const h = steps * step.height;
+    Object.assign(screen.style, {
+      width: `${w / ratio}px`, height: `${h / ratio}px`,
+      left: `${Math.floor((width - w) / 2 / ratio)}px`,
+      top: `${Math.floor((height - h) / 2 / ratio)}px`,
+    });
+    run.worker.postMessage({ size: [w % frameWidth ? w : frameWidth, Math.max(1, h)] });
   }
 
   function showScreen(graphics) {
@@ -197,7 +266,7 @@
 
   function pass(thisRun, input, how) {
     thisRun.endedBy = thisRun.endedBy || how;
-    thisRun.inputs.push(input);
+    thisRun.worker.postMessage({ input });
   }
 
   function takeKey(event) {
@@ -277,11 +346,16 @@
   }
 
   function start(chosen) {
-    const thisRun = {
-      inputs: [], frame: null, palette: null, fresh: false, over: false, endedBy: null,
-    };
-    const parameters = parametersFor(chosen);
+    if (run) {
+      run.worker.terminate();
+      // A canvas is handed to one worker only.
+      const fresh = screen.cloneNode(false);
+      screen.replaceWith(fresh);
+      screen = fresh;
+    }
+    const thisRun = { worker: new Worker(workerSource), over: false, endedBy: null };
     run = thisRun;
+    step = null;
     document.body.dataset.state = 'running';
     document.body.dataset.build = chosen;
     delete document.body.dataset.exitCode;
@@ -294,38 +368,42 @@
       document.body.dataset.exitCode = 1;
       end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
     };
+    thisRun.worker.onerror = (event) => cannotRun(event.message || 'its worker did not start');
+    thisRun.worker.onmessage = ({ data }) => {
+      if (data.describe) {
+        const [width, , stepWidth, stepHeight] = data.describe;
+        frameWidth = width;
+        step = { width: stepWidth, height: stepHeight };
+        fitPicture();
+      } else if (data.frame && hook.frame) {
+        hook.frame(...data.frame);
+      } else if (data.retrace && hook.retrace) {
+        hook.retrace(...data.retrace);
+      } else if ('graphics' in data) {
+        showScreen(data.graphics);
+      } else if ('text' in data) {
+        textScreen.textContent += data.text;
+      } else if (data.ended) {
+        const [exitCode, how] = data.ended;
+        document.body.dataset.exitCode = exitCode;
+        const said = how === 'key' ? (thisRun.endedBy || Endings[how]) : Endings[how];
+        end(thisRun, 'ended', `${chosen} ended ${said} with exit code ${exitCode}.`);
+        other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
+        again.hidden = false;
+        other.hidden = false;
+      } else if ('refused' in data) {
+        document.body.dataset.exitCode = 1;
+        end(thisRun, 'refused', data.refused);
+      } else if ('failed' in data) {
+        cannotRun(data.failed);
+      }
+    };
     try {
-      DotCloudProgram({
-        parameters,
-        takeInput: () => thisRun.inputs.shift(),
-        discardInput: () => { thisRun.inputs.length = 0; },
-        showFrame(frame, palette) {
-          Object.assign(thisRun, { frame, palette, fresh: true });
-          if (hook.frame) {
-            hook.frame(frame, palette);
-          }
-        },
-        describeFrame,
-        showScreen,
-        write(text) { textScreen.textContent += text; },
-        retrace(due, returned) {
-          if (hook.retrace) {
-            hook.retrace(due, returned);
-          }
-        },
-        ended(exitCode, how) {
-          document.body.dataset.exitCode = exitCode;
-          const said = how === 'key' ? (thisRun.endedBy || Endings[how]) : Endings[how];
-          end(thisRun, 'ended', `${chosen} ended ${said} with exit code ${exitCode}.`);
-          other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
-          again.hidden = false;
-          other.hidden = false;
-        },
-        refused(line) {
-          document.body.dataset.exitCode = 1;
-          end(thisRun, 'refused', line);
-        },
-      }).catch(cannotRun);
+      const canvas = screen.transferControlToOffscreen();
+      thisRun.worker.postMessage({
+        start: { parameters: parametersFor(chosen), screen: canvas, hidden: document.hidden,
+                 hooked: { frame: !!hook.frame, retrace: !!hook.retrace } },
+      }, [canvas]);
     } catch (error) {
       cannotRun(error);
     }
@@ -340,8 +418,8 @@
                                               Builds[1] : Builds[0]));
   fullscreen.addEventListener('click', toggleFullscreen);
   fullscreen.hidden = !document.fullscreenEnabled;
+  document.addEventListener('visibilitychange',
+                            () => run.worker.postMessage({ hidden: document.hidden }));
   showPointer();
-  fitPicture();
-  requestAnimationFrame(showNewestFrame);
   start(addressBuild);
 })();

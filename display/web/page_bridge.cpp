@@ -47,13 +47,10 @@ EM_JS(int, BridgePageTimeOfDay, (), {
 // A timeout counts whole milliseconds and drops the fraction, so the wait is rounded up: cut
 // short, it would end before its moment and be waited for again, several times a retrace. A
 // chain of timeouts, each set by the one before, is held to at least 4 ms apiece: a shorter one
-// is set from a message task (one channel serves them all). While the page is hidden nothing is
-// shown, so nothing runs: the program sleeps on until the page is shown again.
+// is set from a message task (one channel serves them all). While the page is hidden the
+// program sleeps on until it is shown again.
 EM_ASYNC_JS(void, BridgeSleepUntilPageTime, (double millis), {
-  while (document.hidden) {
-    await new Promise(shown => document.addEventListener('visibilitychange', shown,
-                                                         { once: true }));
-  }
+  await Module.whenShown();
   await new Promise(wake => {
     const timeout = () => setTimeout(wake, Math.ceil(millis - performance.now()));
     if (millis - performance.now() > 4) {

@@ -79,10 +79,13 @@ class Browser:
             self._reply_ready.notify_all()
 
     def command(self, method, params=None, session=True, timeout=60):
+        """session: True for the page's, False for the browser's, or another session's ID."""
         self._next_id += 1
         number = self._next_id
         message = {"id": number, "method": method, "params": params or {}}
-        if session and self.session:
+        if isinstance(session, str):
+            message["sessionId"] = session
+        elif session and self.session:
             message["sessionId"] = self.session
         os.write(self._to_browser, json.dumps(message).encode() + b"\0")
         deadline = time.monotonic() + timeout
@@ -126,10 +129,10 @@ class Browser:
             if event["method"] == "Page.loadEventFired":
                 return
 
-    def evaluate(self, expression, timeout=60):
+    def evaluate(self, expression, timeout=60, session=True):
         result = self.command("Runtime.evaluate",
                               {"expression": expression, "returnByValue": True,
-                               "awaitPromise": True}, timeout=timeout)
+                               "awaitPromise": True}, session=session, timeout=timeout)
         if "exceptionDetails" in result:
             raise BrowserError(f"{expression[:60]}...: {result['exceptionDetails']}")
         return result["result"].get("value")
@@ -142,6 +145,27 @@ class Browser:
                 return value
             time.sleep(interval)
         raise BrowserError(f"waited {timeout} s for {expression}")
+
+    def attach_to_workers(self, paused=False):
+        """From now on each worker the page starts gets a session; paused, it waits for
+        Runtime.runIfWaitingForDebugger before it runs its script."""
+        self.command("Target.setAutoAttach", {"autoAttach": True, "flatten": True,
+                                              "waitForDebuggerOnStart": paused})
+
+    def worker_session(self, timeout=10):
+        """The session of the newest worker the page has started, once it has one."""
+        deadline = time.monotonic() + timeout
+        while True:
+            events = self.drain_events()
+            self.log.extend(events)
+            sessions = [e["params"]["sessionId"] for e in self.log
+                        if e["method"] == "Target.attachedToTarget" and
+                        e["params"]["targetInfo"]["type"] == "worker"]
+            if sessions:
+                return sessions[-1]
+            if time.monotonic() > deadline:
+                raise BrowserError(f"the page started no worker in {timeout} s")
+            time.sleep(0.05)
 
     def drain_events(self):
         """The events so far, taken from the log and the queue."""

@@ -499,7 +499,11 @@ def check_without_webassembly(page):
     with open_browser() as browser:
         browser.command("Page.addScriptToEvaluateOnNewDocument",
                         {"source": "delete globalThis.WebAssembly;"})
+        browser.attach_to_workers(paused=True)
         browser.navigate(page_url(page))
+        worker = browser.worker_session()
+        browser.evaluate("delete globalThis.WebAssembly;", session=worker)
+        browser.command("Runtime.runIfWaitingForDebugger", session=worker)
         failed = wait_for_end(browser, timeout=10)
     check(failed["state"] == "failed" and
           failed["status"].startswith("dotcloud cannot run in this browser: "),
@@ -559,7 +563,9 @@ def check_clean_run(browser, url, origin):
     problems = problems_reported(events)
     check(not problems, f"{url}: no console error or warning, no failed load: {problems}")
     requests = requests_made(events)
-    strays = [r for r in requests if not r.startswith(origin) and not r.startswith("data:")]
+    # data: and blob: name what the page holds itself: emscripten's inline WebAssembly, the
+    # program's worker.
+    strays = [r for r in requests if not r.startswith((origin, "data:", "blob:"))]
     check(requests and not strays, f"{url}: {len(requests)} requests, all to the page's own "
           f"folder: strays {strays}")
     # The page allows itself only: a request elsewhere, had one crept in, is refused.
@@ -716,12 +722,14 @@ def measure_pacing(page):
         return condition
 
     with open_browser() as browser:
+        browser.attach_to_workers()
         browser.navigate(page_url(page))
         wait_for_frames(browser, 1)
         time.sleep(3)
-        # The page's thread held for a second, as a hidden tab's timers are held back.
+        # The program's thread held for a second, as a hidden tab's timers are held back.
         browser.evaluate("(() => { const t = performance.now(); "
-                         "while (performance.now() - t < 1000) {} })()")
+                         "while (performance.now() - t < 1000) {} })()",
+                         session=browser.worker_session())
         time.sleep(1.5)
         retraces = browser.evaluate("window.dotcloudTestHook.retraces")
         press_key(browser, "a", "KeyA", 65, "a")
@@ -767,6 +775,44 @@ def check_paced(page):
     check(not wrong, f"a paced run kept the schedule: {wrong or 'all of it'}")
 
 
+def set_window_state(browser, window_state):
+    targets = browser.command("Target.getTargets", session=False)["targetInfos"]
+    page = next(t for t in targets if t["type"] == "page")
+    window = browser.command("Browser.getWindowForTarget", {"targetId": page["targetId"]},
+                             session=False)["windowId"]
+    browser.command("Browser.setWindowBounds",
+                    {"windowId": window, "bounds": {"windowState": window_state}}, session=False)
+    browser.wait_for(f"document.visibilityState === "
+                     f"'{'hidden' if window_state == 'minimized' else 'visible'}'", timeout=10)
+
+
+def check_hidden(page):
+    # A minimised window hides the page: the program stops between two retraces, and once the
+    # page is shown again it goes on from the next retrace, with no burst of the ones missed.
+    with open_browser() as browser:
+        browser.navigate(page_url(page))
+        wait_for_frames(browser, 10)
+        set_window_state(browser, "minimized")
+        # The wait under way when the page was hidden ends as it would have.
+        time.sleep(0.3)
+        hidden_at = browser.evaluate("[dotcloudTestHook.count, dotcloudTestHook.retraces.length]")
+        time.sleep(1.5)
+        still = browser.evaluate("[dotcloudTestHook.count, dotcloudTestHook.retraces.length]")
+        check(still == hidden_at, f"hidden, no frame is made: frames and retraces {hidden_at} "
+              f"then {still} 1.5 s later")
+        set_window_state(browser, "normal")
+        wait_for_frames(browser, still[0] + 70)
+        retraces = browser.evaluate("dotcloudTestHook.retraces")
+        after = retraces[still[1]:]
+        resumed = after[0][1]
+        early = sum(1 for _, returned in after if returned - resumed < 100)
+        check(early <= 100 / RETRACE_MILLIS + 2,
+              f"shown again, it goes on at the pace: {early} retraces in the first 100 ms")
+        check(state(browser)["state"] == "running", "and it is still running")
+        press_key(browser, "a", "KeyA", 65, "a")
+        check(wait_for_end(browser, timeout=10)["exitCode"] == "0", "a key ends it, exit code 0")
+
+
 def take_screenshot(page, out):
     with open_browser(960, 720) as browser:
         browser.navigate(page_url(page, clock="12:34:56.78"))
@@ -787,6 +833,7 @@ def main():
                 "refusals": check_refusals, "file-loads-cleanly": check_file_loads_cleanly,
                 "static-server": check_static_server, "picture": check_picture,
                 "paced": check_paced, "without-webassembly": check_without_webassembly,
+                "hidden": check_hidden,
                 "screenshot": take_screenshot}
     if command not in commands:
         print(__doc__, file=sys.stderr)
