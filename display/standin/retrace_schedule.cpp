@@ -73,6 +73,11 @@ int64_t MonotonicNanos() {
 }
 
 void SleepUntil(int64_t nanos) {
+  // A sleep until a moment already past still waits out the thread's timer slack (50 us by
+  // default), which an unpaced run would pay at every retrace.
+  if (MonotonicNanos() >= nanos) {
+    return;
+  }
   timespec until{};
   until.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
   until.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
