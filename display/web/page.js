@@ -353,7 +353,7 @@ function runProgram() {
       screen.replaceWith(fresh);
       screen = fresh;
     }
-    const thisRun = { worker: new Worker(workerSource), over: false, endedBy: null };
+    const thisRun = { worker: null, over: false, endedBy: null };
     run = thisRun;
     step = null;
     document.body.dataset.state = 'running';
@@ -368,8 +368,7 @@ function runProgram() {
       document.body.dataset.exitCode = 1;
       end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
     };
-    thisRun.worker.onerror = (event) => cannotRun(event.message || 'its worker did not start');
-    thisRun.worker.onmessage = ({ data }) => {
+    const take = ({ data }) => {
       if (data.describe) {
         const [width, , stepWidth, stepHeight] = data.describe;
         frameWidth = width;
@@ -400,6 +399,9 @@ function runProgram() {
     };
     try {
       const canvas = screen.transferControlToOffscreen();
+      thisRun.worker = new Worker(workerSource);
+      thisRun.worker.onerror = (event) => cannotRun(event.message || 'its worker stopped');
+      thisRun.worker.onmessage = take;
       thisRun.worker.postMessage({
         start: { parameters: parametersFor(chosen), screen: canvas, hidden: document.hidden,
                  hooked: { frame: !!hook.frame, retrace: !!hook.retrace } },
@@ -418,8 +420,11 @@ function runProgram() {
                                               Builds[1] : Builds[0]));
   fullscreen.addEventListener('click', toggleFullscreen);
   fullscreen.hidden = !document.fullscreenEnabled;
-  document.addEventListener('visibilitychange',
-                            () => run.worker.postMessage({ hidden: document.hidden }));
+  document.addEventListener('visibilitychange', () => {
+    if (run.worker) {
+      run.worker.postMessage({ hidden: document.hidden });
+    }
+  });
   showPointer();
   start(addressBuild);
 })();
