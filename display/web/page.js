@@ -40,17 +40,17 @@ function runProgram() {
     frameHeight = height;
     shown = new Uint8Array(width * height);
     shownWords = new Uint32Array(shown.buffer, 0, shown.length >> 2);
-    postMessage({ describe: [width, height, stepWidth, stepHeight] });
+    postMessage({ step: { width: stepWidth, height: stepHeight } });
   }
 
-  // The picture's size in its own pixels, as the page fitted it to the viewport.
-  function sizePicture([width, height]) {
-    screen.width = width;
-    screen.height = height;
-    picture = new ImageData(width, height);
+  // The picture's size in device pixels, as the page fitted it to the viewport.
+  function sizePicture([w, h]) {
+    screen.width = w % frameWidth ? w : frameWidth;
+    screen.height = Math.max(1, h);
+    picture = new ImageData(screen.width, screen.height);
     pixels = new Uint32Array(picture.data.buffer);
-    columns = shares(width, frameWidth);
-    rows = shares(height, frameHeight);
+    columns = shares(screen.width, frameWidth);
+    rows = shares(screen.height, frameHeight);
     paintPicture(shown, shownPalette, true);
   }
 
@@ -211,7 +211,6 @@ function runProgram() {
 
   let run = null;
   let step = null;  // the picture's width and height in lowest terms, as the program says
-  let frameWidth = 0;
   const workerSource = URL.createObjectURL(new Blob(
     [`var _scriptDir,DotCloudProgram=${DotCloudProgram};(${runProgram})();`],
     { type: 'text/javascript' }));
@@ -222,7 +221,7 @@ function runProgram() {
   // The program's WholeSteps and Centre, as for every picture of the frame; the browser places
   // the picture on whole CSS pixels, so it is put on one, to the left and up.
   function fitPicture() {
-    if (!step || !run) {
+    if (!step) {
       return;
     }
     const ratio = window.devicePixelRatio || 1;
@@ -236,7 +235,7 @@ function runProgram() {
       left: `${Math.floor((width - w) / 2 / ratio)}px`,
       top: `${Math.floor((height - h) / 2 / ratio)}px`,
     });
-    run.worker.postMessage({ size: [w % frameWidth ? w : frameWidth, Math.max(1, h)] });
+    run.worker.postMessage({ size: [w, h] });
   }
 
   function showScreen(graphics) {
@@ -369,10 +368,8 @@ function runProgram() {
       end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
     };
     const take = ({ data }) => {
-      if (data.describe) {
-        const [width, , stepWidth, stepHeight] = data.describe;
-        frameWidth = width;
-        step = { width: stepWidth, height: stepHeight };
+      if (data.step) {
+        ({ step } = data);
         fitPicture();
       } else if (data.frame && hook.frame) {
         hook.frame(...data.frame);
