@@ -5,6 +5,7 @@
 #   install-deps.sh test        that plus everything the test suite drives
 #   install-deps.sh clean-room  what scripts/clean-room.sh needs on the machine that runs it
 set -euo pipefail
+shopt -s extglob
 
 # One line a need, so that a new need is a new line.
 build=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev)
@@ -55,11 +56,21 @@ case "${1:-run}" in
     ;;
 esac
 
+# A need counts as met by an installed package of that name or by one that provides it: a
+# nodejs from outside Debian provides (and conflicts with) npm, and asking apt for npm then fails.
+declare -A installed=()
+while read -r status name provides; do
+  [ "$status" = "ii" ] || continue
+  installed[$name]=1
+  provides=${provides//\(*([^)])\)/}
+  for provided in ${provides//,/ }; do
+    installed[$provided]=1
+  done
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Provides}\n' 2>/dev/null)
+
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  [ -n "${installed[$package]:-}" ] || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
