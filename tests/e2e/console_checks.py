@@ -7,6 +7,7 @@ bochs:       -vga std, the bochs DRM driver; Ctrl+Alt+F2 and back, then a key en
 virtio:      virtio-gpu, which shows a frame only when told what changed; Ctrl-C ends it with 255.
 framebuffer: -vga std with DRM taken away, /dev/fb0 alone, drawn in place: a dump may show the
              next frame above some row; Ctrl-Break ends it with 255.
+crash:       a crash (SIGSEGV) gives the text console back too, with the shell's 139.
 refusals:    the lines for a device without permission and one another program drives.
 
 The picture cases stop the program twice, take qemu's screendump each time and find it, pixel
@@ -130,7 +131,7 @@ def find_frame(shot, frames, before, torn=False):
 
 
 class Machine:
-    def __init__(self, work, device, arguments):
+    def __init__(self, work, device, arguments, booted=True):
         self.work = work
         serial, monitor = os.path.join(work, "serial"), os.path.join(work, "monitor")
         screens = {
@@ -156,7 +157,8 @@ class Machine:
         self.monitor = socket.socket(socket.AF_UNIX)
         self.monitor.connect(monitor)
         self.monitor.settimeout(10)
-        self.expect("started")
+        if booted:
+            self.expect("started")
 
     def expect(self, word):
         while True:
@@ -222,12 +224,13 @@ def capture(bin_dir, work):
 
 
 def check_pictures(bin_dir, work, device, arguments, key, code, torn=False, switching=False):
+    machine = Machine(work, device, [f"DOTCLOUD_CLOCK={Clock}"] + arguments, booted=False)
     frames = capture(bin_dir, work)
-    machine = Machine(work, device, [f"DOTCLOUD_CLOCK={Clock}"] + arguments)
+    machine.expect("started")
     try:
         shown = -1
         for turn in range(2):
-            time.sleep(1)
+            time.sleep(0.5)
             machine.ask("stop", "stopped")
             shot = machine.screendump(f"shot{turn}.ppm")
             machine.ask("go", "going")
@@ -260,12 +263,18 @@ def check_pictures(bin_dir, work, device, arguments, key, code, torn=False, swit
         if second != 1 or len(errors) != 1 or refusal not in errors[0]:
             raise Failure(f"a second program on the console: exit {second}, {errors}")
         print(errors[0])
-        machine.command(f"sendkey {key}")
+        if key.startswith("SIG"):
+            machine.ask(f"kill {key[3:]}")
+        else:
+            machine.command(f"sendkey {key}")
         exit_code, errors = machine.ending()
         if exit_code != code or errors:
             raise Failure(f"after {key}: exit code {exit_code}, not {code}; {errors}")
+        # The text console draws again: what is written there shows.
         after = machine.screendump("after.ppm")
-        if np.array_equal(after, shot) or not after[:16].any():
+        machine.ask("write", "written")
+        written = machine.screendump("written.ppm")
+        if np.array_equal(after, shot) or np.array_equal(written, after):
             raise Failure("the text console did not come back after the program ended")
     finally:
         machine.close()
@@ -301,6 +310,8 @@ def main():
         elif case == "framebuffer":
             check_pictures(bin_dir, work, "bochs", ["screen=framebuffer"], "ctrl-pause", 255,
                            torn=True)
+        elif case == "crash":
+            check_pictures(bin_dir, work, "virtio", [], "SIGSEGV", 139)
         elif case == "refusals":
             check_refusals(work)
         else:

@@ -4,6 +4,8 @@
 #   stop, go        stop the program where it is, or let it go on
 #   wait            wait for it to end: "exit N", then its standard error, then "end"
 #   second          run another on the second terminal, asking for the console: the same
+#   kill SIGNAL     send it the signal
+#   write           write lines on the first terminal: "written"
 #   off             power off
 # The kernel's command line sets screen=framebuffer to take DRM away, and the program's
 # environment (DOTCLOUD_CLOCK and such), which init hands on.
@@ -44,7 +46,7 @@ while read -r command; do
     stop)
       kill -STOP "$program"
       # Long enough for a flip asked for and a framebuffer's copy to reach the screen.
-      sleep 1
+      sleep 0.5
       echo stopped
       ;;
     go)
@@ -55,13 +57,21 @@ while read -r command; do
       rc=0
       wait "$program" || rc=$?
       # The text console draws itself again.
-      sleep 1
+      sleep 0.5
       report "$rc" /tmp/stderr
       ;;
     second)
       rc=0
       DOTCLOUD_DISPLAY=console /bin/program </dev/tty2 >/dev/tty2 2>/tmp/second || rc=$?
       report "$rc" /tmp/second
+      ;;
+    kill\ *)
+      kill -"${command#kill }" "$program"
+      ;;
+    write)
+      seq 1 40 >/dev/tty1
+      sleep 0.5
+      echo written
       ;;
     off)
       poweroff -f
