@@ -49,6 +49,14 @@ while IFS='|' read -r setting expected; do
     sleep 1
     measure
     [ "${width}x$height" = "$windowed" ] || fail "out of fullscreen at ${width}x$height, not $windowed"
+    # F11 toggles it as Alt+Enter does, and ends nothing.
+    for size in "${screen_width}x$screen_height" "$windowed"; do
+      xdotool key F11
+      sleep 1
+      kill -0 "$demo" 2>/dev/null || fail "F11 ended the demo"
+      measure
+      [ "${width}x$height" = "$size" ] || fail "after F11 at ${width}x$height, not $size"
+    done
   fi
   end_demo_with_key
 done <<CASES
