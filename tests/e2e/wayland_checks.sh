@@ -45,6 +45,10 @@ run_demo WAYLAND_DISPLAY=nested
 grep -q '^frames shown 300,.*wayland driver' "$work/stderr" || fail "not drawn through Wayland"
 app_ids=$(grep -o 'set_app_id("[^"]*")' "$work/nested.log" | sort -u)
 [ "$app_ids" = "set_app_id(\"$app_id\")" ] || fail "the window's app_id: ${app_ids:-none}, not $app_id"
+# Weston leaves the title bar to its clients: libdecor's plugin draws one, in subsurfaces of the
+# window's own (none without the plugin, as LIBDECOR_PLUGIN_DIR=/nonexistent shows).
+grep -q 'wl_subcompositor@[0-9]*\.get_subsurface' "$work/nested.log" ||
+  fail "the window has no title bar under weston (libdecor drew none)"
 
 # On a desktop where the Wayland compositor also runs XWayland, both are set; here X11 is used
 # only when Wayland cannot be.

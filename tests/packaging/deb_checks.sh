@@ -79,10 +79,13 @@ for program in dotcloud dotcloud87; do
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libpng libc6; do
+for library in libsdl2 libpng libdrm libc6; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+# The window's title bar where a Wayland compositor leaves it to the window.
+[ "$(dpkg-deb -f "$deb" Recommends)" = libdecor-0-plugin-1-cairo ] ||
+  fail "the package recommends $(dpkg-deb -f "$deb" Recommends), not Debian's libdecor plugin"
 
 # The throw-away root knows exactly the packages named in Depends, as this machine has them, so
 # dpkg refuses the package if this machine could not satisfy what it asks for.
