@@ -19,6 +19,8 @@ namespace {
 // The kernel tells a terminal in VT_PROCESS mode of a switch by these.
 constexpr int SwitchAwaySignal = SIGUSR1;
 constexpr int SwitchBackSignal = SIGUSR2;
+// The device number's major of /dev/tty0 to /dev/tty63.
+constexpr unsigned VirtualTerminalMajor = 4;
 
 struct Original {
   std::atomic<bool> taken{false};
@@ -63,7 +65,9 @@ bool TakeVirtualTerminal(std::string& whyNot) {
   // A terminal in the background would have us draw over the one shown.
   vt_stat state{};
   struct stat device {};
+  // /dev/tty0 and /dev/console stand for whichever is shown.
   if (ioctl(STDIN_FILENO, VT_GETSTATE, &state) == 0 && fstat(STDIN_FILENO, &device) == 0 &&
+      major(device.st_rdev) == VirtualTerminalMajor && minor(device.st_rdev) != 0 &&
       minor(device.st_rdev) != state.v_active) {
     whyNot = "its virtual terminal, tty" + std::to_string(minor(device.st_rdev)) +
              ", is not the one shown (tty" + std::to_string(state.v_active) +
