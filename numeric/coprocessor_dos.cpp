@@ -3,7 +3,7 @@
 // 80287, from later ones (their machine steps: coprocessor_probes.h).
 #include "numeric/coprocessor.h"
 #include "numeric/coprocessor_probes.h"
-#include "platform/dos/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The coprocessor check's machine steps in GCC's inline assembly, for the 386 DOS build.
 #include "numeric/coprocessor_probes.h"
 
-#include "platform/dos/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "display/display.h"
 
 #include "display/display_observer.h"
-#include "display/dos/bios.h"
 #include "display/dos/dos_console.h"
-#include "platform/dos/pc.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/pc.h"
 
 extern "C" void BreakHandler();
 

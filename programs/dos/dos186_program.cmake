@@ -4,8 +4,8 @@
 # The 80186 programs: clang compiles each C++ source for the MSP430, whose 16-bit code maps
 # closely onto the 80186's; tools/to186 translates that into 80186 assembly; nasm assembles it
 # with "cpu 186", which refuses any instruction of a later processor, so the assembler itself
-# proves the rule for every object. ld links the objects with the runtime (platform/dos/i186)
-# through com.ld, and objcopy makes the .COM in the tree's com186/ folder, which holds the same
+# proves the rule for every object. ld links the objects with the runtime (platform/i186,
+# platform/dos/i186 and platform/pc/i186) through com.ld, and objcopy makes the .COM in the tree's com186/ folder, which holds the same
 # names as com/ for the 386 build.
 find_program(DOTCLOUD_CLANGXX clang++ REQUIRED)
 find_program(DOTCLOUD_NASM nasm REQUIRED)
@@ -15,9 +15,12 @@ set(DOTCLOUD_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
 
 set(DOTCLOUD_COM186_DIR ${PROJECT_BINARY_DIR}/com186 CACHE INTERNAL "")
 set(DOTCLOUD_TO186 ${PROJECT_SOURCE_DIR}/tools/to186/msp430_to_186.py CACHE INTERNAL "")
-set(DOTCLOUD_186_RUNTIME_DIR ${PROJECT_SOURCE_DIR}/platform/dos/i186 CACHE INTERNAL "")
-set(DOTCLOUD_186_RUNTIME com_start registers memory multiply divide shift services
-    CACHE INTERNAL "")
+set(DOTCLOUD_186_RUNTIME ${PROJECT_SOURCE_DIR}/platform/dos/i186/com_start.asm)
+foreach(runtime registers memory multiply divide shift)
+  list(APPEND DOTCLOUD_186_RUNTIME ${PROJECT_SOURCE_DIR}/platform/i186/${runtime}.asm)
+endforeach()
+list(APPEND DOTCLOUD_186_RUNTIME ${PROJECT_SOURCE_DIR}/platform/pc/i186/services.asm)
+set(DOTCLOUD_186_RUNTIME ${DOTCLOUD_186_RUNTIME} CACHE INTERNAL "")
 # A program with the DOS display gets its INT 1Bh handler as well.
 set(DOTCLOUD_186_CXX_FLAGS --target=msp430 -Os -ffreestanding -fno-exceptions -fno-rtti
     -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wold-style-cast
@@ -32,9 +35,7 @@ function(dotcloud_add_com186 target)
   list(TRANSFORM COM_CXX_DEFINES PREPEND -D)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${COM_NAME}.186)
   set(objects)
-  foreach(runtime IN LISTS DOTCLOUD_186_RUNTIME)
-    list(APPEND COM_ASM ${DOTCLOUD_186_RUNTIME_DIR}/${runtime}.asm)
-  endforeach()
+  list(APPEND COM_ASM ${DOTCLOUD_186_RUNTIME})
   if("${COM_SOURCES}" MATCHES "dos_display.cpp")
     list(APPEND COM_ASM ${PROJECT_SOURCE_DIR}/display/dos/i186/break_handler.asm)
   endif()

@@ -7,7 +7,7 @@
 # com/ folder, which the DOSBox tests mount.
 set(DOTCLOUD_COM_DIR ${PROJECT_BINARY_DIR}/com CACHE INTERNAL "")
 set(DOTCLOUD_COM_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/com.ld CACHE INTERNAL "")
-set(DOTCLOUD_COM_START ${CMAKE_CURRENT_LIST_DIR}/com_start.S CACHE INTERNAL "")
+set(DOTCLOUD_COM_START ${PROJECT_SOURCE_DIR}/platform/dos/i386/com_start.S CACHE INTERNAL "")
 
 function(dotcloud_add_com target)
   cmake_parse_arguments(PARSE_ARGV 1 COM "NO_FPU" "NAME" "SOURCES;LIBRARIES")

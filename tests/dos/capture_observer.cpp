@@ -6,7 +6,7 @@
 // appended to FRAMES.BIN in the current folder.
 #include "display/display_observer.h"
 #include "display/keystrokes.h"
-#include "platform/dos/pc.h"
+#include "platform/pc/pc.h"
 #include "tests/dos/helper_io.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "display/dos/bios.h"
+#include "platform/pc/bios.h"
 #include "tests/dos/test_services.h"
 
 namespace helper {

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "platform/dos/pc.h"
+#include "platform/pc/pc.h"
 
 namespace dos {
 

@@ -1,11 +1,11 @@
 // The video and keyboard BIOS services the DOS display uses (the PC's other facts:
-// platform/dos/pc.h).
+// platform/pc/pc.h).
 #pragma once
 
 #include <stdint.h>
 
 #if defined(__MSP430__)
-#include "platform/dos/i186/services.h"
+#include "platform/pc/i186/services.h"
 #endif
 
 namespace dos {

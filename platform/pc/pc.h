@@ -12,7 +12,7 @@
 #include <stdint.h>
 
 #if defined(__MSP430__)
-#include "platform/dos/i186/services.h"
+#include "platform/pc/i186/services.h"
 #endif
 
 namespace dos {

@@ -1,5 +1,5 @@
 // The PC's ports, DOS and the BIOS for the 80186 programs: the entry points of services.asm,
-// which platform/dos/pc.h, display/dos/bios.h and the DOS tests' services wrap under the same
+// which platform/pc/pc.h, platform/pc/bios.h and the DOS tests' services wrap under the same
 // names as the 386 build's inline assembly. Arguments and results follow the MSP430 ABI the
 // translated code uses.
 #pragma once

@@ -1,5 +1,5 @@
 ; The PC's ports, DOS and the BIOS for the 80186 programs, as the C++ side declares them in
-; platform/dos/i186/services.h: arguments in DX, CX, SI, DI, the result in DX (CX:DX for 32
+; platform/pc/i186/services.h: arguments in DX, CX, SI, DI, the result in DX (CX:DX for 32
 ; bits). BP, __R5-__R10 and the segment registers are kept; ES and DS equal the program's
 ; segment again on every return.
 bits 16
