@@ -1,58 +1,28 @@
-// The video and keyboard BIOS services the DOS display uses (the PC's other facts:
-// platform/pc/pc.h).
+// The PC's video and keyboard BIOS, for a program on a PC with DOS or without. Each build's
+// forms are in a folder of its own (platform/pc/pc.h says which).
 #pragma once
 
 #include <stdint.h>
 
+namespace bios {
+
+// INT 10h AH=0Fh and AH=00h.
+inline uint8_t GetVideoMode();
+inline void SetVideoMode(uint8_t mode);
+
+// INT 16h AH=01h: whether a keystroke waits in the buffer.
+inline bool KeyWaiting();
+// INT 16h AH=01h: true, and the keystroke, when one waits; it stays in the buffer.
+inline bool PeekKey(uint16_t& keystroke);
+// INT 16h AH=00h: the next keystroke, waiting for one.
+inline uint16_t TakeKey();
+// INT 16h AH=05h: puts a keystroke into the buffer as if typed; false when the buffer is full.
+inline bool StoreKey(uint16_t keystroke);
+
+}  // namespace bios
+
 #if defined(__MSP430__)
-#include "platform/pc/i186/services.h"
-#endif
-
-namespace dos {
-
-#if defined(__MSP430__)
-inline uint8_t GetVideoMode() {
-  return BiosGetVideoMode();
-}
-
-inline void SetVideoMode(uint8_t mode) {
-  BiosSetVideoMode(mode);
-}
-
-inline bool KeyWaiting() {
-  return BiosKeyWaiting();
-}
-
-inline uint16_t TakeKey() {
-  return BiosTakeKey();
-}
+#include "platform/pc/i186/bios.h"
 #else
-
-inline uint8_t GetVideoMode() {
-  uint16_t ax = 0x0F00;
-  // AH=0Fh also returns the page in BH.
-  __asm__ volatile("int $0x10" : "+a"(ax) : : "bx", "cc");
-  return static_cast<uint8_t>(ax);
-}
-
-inline void SetVideoMode(uint8_t mode) {
-  uint16_t ax = mode;
-  __asm__ volatile("int $0x10" : "+a"(ax) : : "cc", "memory");
-}
-
-inline bool KeyWaiting() {
-  uint16_t ax = 0x0100;
-  uint8_t waiting;
-  __asm__ volatile("int $0x16\n\tsetnz %1" : "+a"(ax), "=q"(waiting) : : "cc");
-  return waiting != 0;
-}
-
-inline uint16_t TakeKey() {
-  uint16_t ax = 0x0000;
-  __asm__ volatile("int $0x16" : "+a"(ax) : : "cc");
-  return ax;
-}
-
+#include "platform/pc/i386/bios.h"
 #endif
-
-}  // namespace dos

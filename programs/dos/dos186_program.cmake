@@ -19,7 +19,8 @@ set(DOTCLOUD_186_RUNTIME ${PROJECT_SOURCE_DIR}/platform/dos/i186/com_start.asm)
 foreach(runtime registers memory multiply divide shift)
   list(APPEND DOTCLOUD_186_RUNTIME ${PROJECT_SOURCE_DIR}/platform/i186/${runtime}.asm)
 endforeach()
-list(APPEND DOTCLOUD_186_RUNTIME ${PROJECT_SOURCE_DIR}/platform/pc/i186/services.asm)
+list(APPEND DOTCLOUD_186_RUNTIME ${PROJECT_SOURCE_DIR}/platform/pc/i186/pc.asm
+     ${PROJECT_SOURCE_DIR}/platform/pc/i186/bios.asm ${PROJECT_SOURCE_DIR}/platform/dos/i186/dos.asm)
 set(DOTCLOUD_186_RUNTIME ${DOTCLOUD_186_RUNTIME} CACHE INTERNAL "")
 # A program with the DOS display gets its INT 1Bh handler as well.
 set(DOTCLOUD_186_CXX_FLAGS --target=msp430 -Os -ffreestanding -fno-exceptions -fno-rtti
