@@ -1,5 +1,7 @@
 #include "display/web/page_settings.h"
 
+#include <limits>
+
 #include "display/standin/control_values.h"
 #include "display/standin/quoted_value.h"
 #include "numeric/coprocessor.h"
@@ -26,6 +28,11 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
     return true;
   }
   if (name == "87") {
+    // An environment variable cannot hold a NUL; what the variable says would be cut there.
+    if (value.find('\0') != std::string::npos) {
+      error = "87 must not hold a NUL byte, as " + standin::QuoteValue(value) + " does";
+      return false;
+    }
     settings.variable87 = value;
     return true;
   }
@@ -33,7 +40,13 @@ bool ReadParameter(const PageParameter& parameter, PageSettings& settings, std::
     auto& target = name == "key-after" ? settings.keyAfter : settings.breakAfter;
     target = standin::ParseCount(value);
     if (!target) {
-      error = name + " must be a number of retraces, 0 or more, not " + standin::QuoteValue(value);
+      // Digits past the largest count say where the counts end, as the host programs do.
+      const std::string range =
+          standin::AllDigits(value)
+              ? " from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max())
+              : ", 0 or more";
+      error =
+          name + " must be a number of retraces" + range + ", not " + standin::QuoteValue(value);
     }
     return target.has_value();
   }
@@ -52,6 +65,13 @@ bool ReadPageSettings(const std::vector<PageParameter>& parameters, PageSettings
   settings = PageSettings{};
   std::vector<std::string> seen;
   for (const PageParameter& parameter : parameters) {
+    // A name with a NUL in it would read as another cut short there (key-after%00evil as
+    // key-after), by whatever reads the address next.
+    if (parameter.name.find('\0') != std::string::npos) {
+      error = "a parameter's name must not hold a NUL byte, as " +
+              standin::QuoteValue(parameter.name) + " does";
+      return false;
+    }
     bool known = false;
     for (const char* name : ParameterNames) {
       known = known || parameter.name == name;

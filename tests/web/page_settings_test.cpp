@@ -71,6 +71,13 @@ TEST(PageSettingsTest, The87ParameterDecidesByItsFirstCharacter) {
   }
 }
 
+TEST(PageSettingsTest, CountsGoUpToTheLargestTheyHold) {
+  PageSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({{"key-after", "18446744073709551615"}}, settings, error)) << error;
+  EXPECT_EQ(settings.keyAfter, 18446744073709551615u);
+}
+
 TEST(PageSettingsTest, UnpacedZeroKeepsThePace) {
   PageSettings settings;
   std::string error;
@@ -133,6 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"KeyAfterTrailingSpace",
                 {{"key-after", "7 "}},
                 "key-after must be a number of retraces, 0 or more, not \"7 \""},
+        Refusal{"KeyAfterPastTheLargest",
+                {{"key-after", "18446744073709551616"}},
+                "key-after must be a number of retraces from 0 to 18446744073709551615, not "
+                "\"18446744073709551616\""},
+        Refusal{"BreakAfterPastTheLargestWithLeadingZeros",
+                {{"break-after", "0099999999999999999999"}},
+                "break-after must be a number of retraces from 0 to 18446744073709551615, not "
+                "\"0099999999999999999999\""},
         Refusal{"BreakAfterExponent",
                 {{"break-after", "1e3"}},
                 "break-after must be a number of retraces, 0 or more, not \"1e3\""},
@@ -144,6 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BuildOfTheDosNames",
                 {{"build", "DOTCLD87"}},
                 "build must be dotcloud or dotcloud87, not \"DOTCLD87\""},
+        // A NUL in a name would make it read as the name cut short there.
+        Refusal{"NameWithNul",
+                {{std::string("key-after\0evil", 14), "5"}},
+                "a parameter's name must not hold a NUL byte, as \"key-after\\x00evil\" does"},
+        Refusal{"UnknownNameWithNul",
+                {{"key-after", "5"}, {std::string("utm\0", 4), ""}},
+                "a parameter's name must not hold a NUL byte, as \"utm\\x00\" does"},
+        Refusal{"VariableWithNul",
+                {{"87", std::string("Y\0", 2)}},
+                "87 must not hold a NUL byte, as \"Y\\x00\" does"},
         Refusal{"ClockTwice",
                 {{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
                 "clock is given more than once"},
