@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,58 @@ TEST(PageSettingsTest, UnknownParametersArePassedOver) {
     EXPECT_TRUE(ReadPageSettings(c.parameters, settings, error)) << error;
     EXPECT_EQ(settings.keyAfter, c.keyAfter);
     EXPECT_FALSE(settings.clock);
+  }
+}
+
+// An address as the bridge hands it over, parameter by parameter, copying as much as fits.
+std::vector<PageParameter> address;
+
+int CountAddressParameters() {
+  return static_cast<int>(address.size());
+}
+
+int CopyAddressParameter(int index, int part, char* text, int capacity) {
+  const std::string& whole = part == 0 ? address[index].name : address[index].value;
+  if (capacity > 0) {
+    const size_t copied = std::min(whole.size(), static_cast<size_t>(capacity - 1));
+    whole.copy(text, copied);
+    text[copied] = '\0';
+  }
+  return static_cast<int>(whole.size());
+}
+
+// The page reads its address whole, NUL bytes included, up to its limits, and refuses more
+// than it reads without reading it.
+TEST(PageSettingsTest, ReadsTheAddressWholeWithinItsLimits) {
+  const std::string withNul("5\0junk", 6);
+  const struct {
+    std::vector<PageParameter> parameters;
+    std::string error;
+  } cases[] = {
+      {{{"key-after", withNul}, {std::string("a\0b", 3), ""}}, ""},
+      {std::vector<PageParameter>(32, {"p", "1"}), ""},
+      {std::vector<PageParameter>(33, {"p", "1"}),
+       "the address has 33 parameters, more than the 32 the page reads"},
+      {{{std::string(4096, 'n'), std::string(4096, 'v')}}, ""},
+      {{{"x", ""}, {std::string(4097, 'n'), "1"}},
+       "a parameter's name of 4097 bytes is more than the 4096 the page reads"},
+      {{{"key-after", std::string(4097, '0')}},
+       "the value of \"key-after\" is 4097 bytes, more than the 4096 the page reads"},
+  };
+  for (const auto& c : cases) {
+    address = c.parameters;
+    std::vector<PageParameter> read;
+    std::string error;
+    EXPECT_EQ(ReadPageParameters({CountAddressParameters, CopyAddressParameter}, read, error),
+              c.error.empty());
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      ASSERT_EQ(read.size(), c.parameters.size());
+      for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].name, c.parameters[i].name);
+        EXPECT_EQ(read[i].value, c.parameters[i].value);
+      }
+    }
   }
 }
 
