@@ -33,6 +33,7 @@ test+=(devscripts)                                  # hardening-check, on the pa
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
 test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
+test+=(node-terser)                                 # the web page's scripts minified
 test+=(python3-numpy)                               # measuring dots in window screenshots
 test+=(openbox)                                     # a window manager to grant fullscreen
 test+=(weston)                                      # the window on Wayland
