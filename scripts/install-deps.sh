@@ -43,6 +43,7 @@ test+=(xfonts-base)                                 # xterm's default font, in t
 test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuzzer and sanitizers
 test+=(mount)                                       # the capture's full-disk check, on a tmpfs
 test+=(firefox-esr python3-websockets)              # the animated capture played in Firefox, over WebDriver BiDi
+test+=(equivs)                                      # a stand-in nodejs that provides npm, for this script's check
 clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
 clean_room+=(mount)                                 # the clean room's own /dev, /proc and /sys
 
