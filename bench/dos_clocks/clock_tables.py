@@ -29,6 +29,7 @@ CONDITIONAL_JUMPS = {"jo", "jno", "jb", "jae", "je", "jne", "jbe", "ja", "js", "
 COUNTED_JUMPS = {"jcxz", "jecxz", "loop", "loope", "loopne"}
 INTEGER_X87 = {"fild", "fist", "fistp", "fiadd", "fisub", "fisubr", "fimul", "fidiv", "fidivr",
                "ficom", "ficomp"}
+SHIFTS = {"shl", "sal", "shr", "sar", "rol", "ror", "rcl", "rcr", "shld", "shrd"}
 PREFIX_BYTES = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3}
 SEGMENT_PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65}
 
@@ -91,11 +92,11 @@ def opcode_of(code):
     return code[i], segment, code[i + 1] if i + 1 < len(code) else None
 
 
-def operand_token(instruction, operand, opcode):
+def operand_token(instruction, operand, opcode, last):
     if operand.type == x86.X86_OP_REG:
         if operand.reg in SEGMENT_REGISTERS:
             return "s"
-        if operand.reg == x86.X86_REG_CL and opcode in (0xD2, 0xD3):
+        if operand.reg == x86.X86_REG_CL and last and instruction.mnemonic in SHIFTS:
             return "cl"
         return f"r{operand.size * 8}"
     if operand.type == x86.X86_OP_MEM:
@@ -108,7 +109,8 @@ def operand_token(instruction, operand, opcode):
 def integer_operand_forms(instruction, opcode):
     """The operand forms of an integer instruction, most specific first."""
     operands = list(instruction.operands)
-    tokens = [operand_token(instruction, operand, opcode) for operand in operands]
+    tokens = [operand_token(instruction, operand, opcode, 0 < i == len(operands) - 1)
+              for i, operand in enumerate(operands)]
     if opcode in ACCUMULATOR_IMMEDIATE and tokens:
         tokens[0] = "a" + tokens[0][1:]
     elif opcode in ACCUMULATOR_MEMORY:
@@ -185,6 +187,8 @@ class Pricing:
             return "jump", (taken, not_taken), None, segment, text
         if instruction.id in (x86.X86_INS_LCALL, x86.X86_INS_LJMP):
             mnemonic = "lcall" if instruction.id == x86.X86_INS_LCALL else "ljmp"
+        elif mnemonic.startswith("set"):
+            mnemonic = "setcc"
         elif mnemonic.startswith("rep") and " " in mnemonic:
             mnemonic = "rep " + mnemonic.split()[-1]
         forms = integer_operand_forms(instruction, opcode)
