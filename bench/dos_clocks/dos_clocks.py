@@ -160,8 +160,10 @@ def print_measurement(m, mhz, routines, per_frame):
     busy = sum(f.busy_escapes for f in frames)
     if stall or busy:
         line = f"  of the clocks, waiting for the coprocessor: {thousands(stall / len(frames))} a frame"
-        if busy:
-            line += f"; {busy} coprocessor instructions found it still busy (a fault on an 8087)"
+        if busy and m.processor == "80186":
+            line += f"; {busy} coprocessor instructions found the 8087 still busy (a fault)"
+        elif busy:
+            line += f", {busy} times at a coprocessor instruction"
         print(line)
     by_routine = {}
     for offset, clocks in m.counter.cost_by_address.items():
