@@ -44,6 +44,7 @@ test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuz
 test+=(mount)                                       # the capture's full-disk check, on a tmpfs
 test+=(firefox-esr python3-websockets)              # the animated capture played in Firefox, over WebDriver BiDi
 test+=(equivs)                                      # a stand-in nodejs that provides npm, for this script's check
+test+=(python3-unicorn python3-capstone binutils)   # the clock-count benchmark's emulated PC and its check
 clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
 clean_room+=(mount)                                 # the clean room's own /dev, /proc and /sys
 
