@@ -6,8 +6,8 @@ set(CMAKE_CXX_COMPILE_OBJECT
     "${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} <OBJECT>.s <OBJECT>.asm"
     "${DOTCLOUD_NASM} -f elf32 -Werror -o <OBJECT> <OBJECT>.asm"
     "echo '<OBJECT>: ${DOTCLOUD_TO186}' >> <DEP_FILE>")
-# Every library whole, in the order given: a program holds all of each part it links, as the
-# 386 build's does.
+# Every library whole, so that what a program holds, and where, follows the link order alone
+# rather than which archive member ld happened to need first.
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_LINKER> -m elf_i386 --build-id=none --no-warn-rwx-segments <LINK_FLAGS> <OBJECTS> -o <TARGET> --whole-archive <LINK_LIBRARIES> --no-whole-archive")
 # ld is called directly, so a LINKER: option goes to it as it is.

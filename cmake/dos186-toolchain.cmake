@@ -31,7 +31,6 @@ find_program(DOTCLOUD_PYTHON python3 REQUIRED)
 set(DOTCLOUD_TO186 ${CMAKE_CURRENT_LIST_DIR}/../tools/to186/msp430_to_186.py)
 cmake_path(NORMAL_PATH DOTCLOUD_TO186)
 
-# -Os: the translation multiplies every instruction, and the programs must fit one segment.
 set(CMAKE_CXX_FLAGS_INIT "--target=msp430 -Os -ffreestanding -fno-exceptions -fno-rtti")
 set(CMAKE_ASM_NASM_OBJECT_FORMAT elf32)
 set(CMAKE_ASM_NASM_FLAGS_INIT "-Werror")
