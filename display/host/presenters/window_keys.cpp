@@ -34,7 +34,8 @@ WindowKey MeaningOf(const SDL_Keysym& key) {
   if (ctrl && (key.sym == SDLK_c || key.sym == SDLK_PAUSE || key.sym == SDLK_CANCEL)) {
     return WindowKey::CtrlBreak;
   }
-  if (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
+  // F11 is the desktop's fullscreen key, and DOSBox's is Alt+Enter.
+  if (key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER))) {
     return WindowKey::ToggleFullscreen;
   }
   if (ctrl && key.sym == SDLK_F5) {

@@ -11,7 +11,7 @@ namespace host {
 enum class WindowKey {
   Keystroke,         // into the keyboard buffer, as KeystrokeOf has it
   CtrlBreak,         // Ctrl+C, Ctrl+Pause, Ctrl+Cancel
-  ToggleFullscreen,  // Alt+Enter
+  ToggleFullscreen,  // Alt+Enter, F11
   Screenshot,        // Ctrl+F5
   Ignored,           // a shift key alone: the BIOS keeps those in its flags, not in the buffer
 };

@@ -26,7 +26,7 @@ namespace {
 // How the settings ask the window to show the frame.
 struct WindowChoice {
   Scaling scaling = Scaling::Sharp;
-  bool fullscreen = false;  // from the start; Alt+Enter still toggles it
+  bool fullscreen = false;  // from the start; Alt+Enter and F11 still toggle it
 };
 
 class WindowPresenter final : public Presenter {
@@ -45,7 +45,7 @@ class WindowPresenter final : public Presenter {
     }
     sdlStarted_ = true;
     driver_ = SDL_GetCurrentVideoDriver();
-    // The place is the window's too when it starts fullscreen: Alt+Enter goes back to it.
+    // The place is the window's too when it starts fullscreen: leaving fullscreen goes back to it.
     const Rect place = FirstPlace();
     const Uint32 fullscreen = choice_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window_ = SDL_CreateWindow(
