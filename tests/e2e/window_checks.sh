@@ -96,6 +96,12 @@ for folder in "$work/home/Shots" "$cwd"; do
   python3 "$here/screenshot_check.py" "$shot" "$work/frames" || fail "the screenshot $shot"
   [ -d "$work/home/Shots" ] && mv "$work/home/Shots" "$work/home/Shots.gone"
 done
+# Held down, as the keyboard repeats it, Ctrl+F5 still writes one screenshot.
+lines=$(wc -l <"$work/stderr")
+xdotool keydown ctrl+F5 sleep 1.5 keyup ctrl+F5
+sleep 0.5
+written=$(($(wc -l <"$work/stderr") - lines))
+[ "$written" -eq 1 ] || fail "Ctrl+F5 held down for 1.5 s wrote $written screenshots, not 1"
 xdotool key space
 wait_for_demo
 [ "$rc" -eq 0 ] || fail "exit code $rc after a key, after screenshots"

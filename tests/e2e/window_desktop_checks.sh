@@ -46,9 +46,11 @@ expect_size() {
     ! grep -q _NET_WM_STATE_FULLSCREEN <<<"$state" || fail "$2 fullscreen to the window manager"
   fi
 }
-while IFS='|' read -r setting expected key toggled; do
+# Each case: the settings, the first size, what xdotool does, the size after it. Held down, a key
+# comes again and again, as the keyboard repeats it, and toggles once.
+while IFS='|' read -r setting expected keys toggled; do
   [ -n "$setting" ] || continue
-  fail_context="$setting, then $key"
+  fail_context="$setting, then $keys"
   # "-" sets nothing.
   # shellcheck disable=SC2086 # no word at all for "-"
   start ${setting#-}
@@ -57,16 +59,19 @@ while IFS='|' read -r setting expected key toggled; do
   class=$(xprop -id "$window" WM_CLASS)
   [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "$class, not $app_id"
   xdotool windowfocus --sync "$window"
-  xdotool key "$key"
+  # shellcheck disable=SC2086 # xdotool's commands as words
+  xdotool $keys
   sleep 1
-  kill -0 "$demo" 2>/dev/null || fail "$key ended the demo"
-  expect_size "$toggled" "after $key"
+  kill -0 "$demo" 2>/dev/null || fail "the keys ended the demo"
+  expect_size "$toggled" "after the keys"
   end_demo_with_key
 done <<CASES
--|$windowed|F11|$screen
-DOTCLOUD_FULLSCREEN=0|$windowed|alt+Return|$screen
-DOTCLOUD_FULLSCREEN=1|$screen|alt+Return|$windowed
-DOTCLOUD_FULLSCREEN=1|$screen|F11|$windowed
+-|$windowed|key F11|$screen
+DOTCLOUD_FULLSCREEN=0|$windowed|key alt+Return|$screen
+DOTCLOUD_FULLSCREEN=1|$screen|key alt+Return|$windowed
+DOTCLOUD_FULLSCREEN=1|$screen|key F11|$windowed
+-|$windowed|keydown F11 sleep 1.5 keyup F11|$screen
+-|$windowed|keydown alt+Return sleep 1.5 keyup alt+Return|$screen
 CASES
 fail_context=
 

@@ -166,15 +166,15 @@ class WindowPresenter final : public Presenter {
         cursor_.Moved(standin::MonotonicNanos());
         break;
       case SDL_KEYDOWN:
-        HandleKey(event.key.keysym, machine);
+        HandleKey(event.key, machine);
         break;
       default:
         break;
     }
   }
 
-  void HandleKey(const SDL_Keysym& key, standin::Machine& machine) {
-    switch (MeaningOf(key)) {
+  void HandleKey(const SDL_KeyboardEvent& press, standin::Machine& machine) {
+    switch (MeaningOf(press.keysym, press.repeat != 0)) {
       case WindowKey::CtrlBreak:
         machine.PressCtrlBreak();
         break;
@@ -187,7 +187,7 @@ class WindowPresenter final : public Presenter {
         ShowNotice(TakeScreenshot(machine, title_));
         break;
       case WindowKey::Keystroke:
-        machine.keys.Store(KeystrokeOf(key));
+        machine.keys.Store(KeystrokeOf(press.keysym));
         break;
       case WindowKey::Ignored:
         break;
