@@ -6,6 +6,7 @@
 ; including that check is 8086 code, so that an 8086 or 8088 gets to say so.
 bits 16
 %include "boot_layout.inc"
+%include "processor_check.inc"
 org BOOT_SECTOR_ADDRESS
 
 cpu 8086
@@ -46,16 +47,10 @@ start:
 normalised:
         mov     [driveNumber], dl
 
-        ; An 8086 or 8088 takes opcode 60h for JO (never taken here, as XOR clears OF), and
-        ; skips the byte after it; an 80186 or later takes it for PUSHA, which moves SP.
-        mov     bx, sp
-        xor     ax, ax
-        db      0x60, 0x90
-        cmp     bx, sp
-        mov     sp, bx
-        jne     processorIsEnough
+        JUMP_IF_OLDER_THAN_80186 processorTooOld
+        jmp     processorIsEnough
+processorTooOld:
         mov     si, tooOldMessage
-        jmp     failWith
 
 ; SI a message ending in a zero byte: written, then a key restarts the machine.
 failWith:

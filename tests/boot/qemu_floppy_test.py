@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""The boot floppies on an emulated PC: qemu (-accel tcg), driven through its QMP socket.
+
+    qemu_floppy_test.py frames IMAGE HOST_PROGRAM [--pictures DIR]
+    qemu_floppy_test.py exits IMAGE [--pictures DIR]
+    qemu_floppy_test.py damaged IMAGE CASE [--pictures DIR]
+
+frames: the floppy boots into DOTCLOUD.COM with the clock set (-rtc base), and every frame read
+from the VGA's memory is one the host program draws for the time of day the floppy's DOS
+stand-in gave it (or, caught while a frame was being drawn, a mix of two frames in a row).
+exits: a key ends the demo with the exit screen's line and a key starts DOTCLD87.COM, which a
+Ctrl-Break ends with ^C and exit code 255; then a key starts DOTCLOUD.COM again.
+damaged: a copy of the image spoilt as CASE says gives one line that says so, and nothing else.
+--pictures keeps the screens seen as PNG files, to look at.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from reference_model import read_png  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LAYOUT = os.path.join(HERE, "..", "..", "platform", "boot", "boot_layout.inc")
+FRAME_ADDRESS = 0xA0000
+FRAME_BYTES = 64000
+TEXT_ADDRESS = 0xB8000
+TEXT_COLUMNS, TEXT_ROWS = 80, 25
+VIDEO_MODE_ADDRESS = 0x449  # the BIOS data area's current video mode
+MODE_13H, MODE_TEXT = 0x13, 0x03
+# One turn of the cloud: every angle is back where it started after 720 frames.
+FRAMES_PER_TURN = 720
+RTC_BASE = "2027-01-05T12:34:56"
+# However slowly an emulated PC boots on a busy machine, it reads the clock within this long.
+CLOCK_SLACK_SECONDS = 60
+WAIT_SECONDS = 60
+FRAME_SAMPLES = 6
+
+
+def fail(message):
+    print(f"FAIL: {message}")
+    sys.exit(1)
+
+
+def layout_value(name):
+    with open(LAYOUT) as f:
+        for line in f:
+            match = re.match(rf"{name}\s+equ\s+(0x[0-9A-Fa-f]+|[0-9]+)", line)
+            if match:
+                return int(match.group(1), 0)
+    raise KeyError(f"{name} is not in {LAYOUT}")
+
+
+class Machine:
+    """One qemu run of a floppy image, with a QMP connection to it."""
+
+    def __init__(self, image, work):
+        self.work = work
+        path = os.path.join(work, "qmp.sock")
+        self.process = subprocess.Popen(
+            ["qemu-system-i386", "-accel", "tcg", "-m", "4", "-display", "none",
+             "-vga", "std,retrace=precise", "-net", "none", "-boot", "a",
+             "-drive", f"if=floppy,format=raw,file={image}", "-rtc", f"base={RTC_BASE}",
+             "-qmp", f"unix:{path},server=on,wait=off"],
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "qemu.log"), "w"))
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            try:
+                self.socket = socket.socket(socket.AF_UNIX)
+                self.socket.connect(path)
+                break
+            except OSError:
+                self.socket.close()
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    fail("qemu did not start: " + open(os.path.join(work, "qemu.log")).read())
+                time.sleep(0.05)
+        self.stream = self.socket.makefile("rw")
+        self.reply()
+        self.command("qmp_capabilities")
+        self.dumps = 0
+
+    def reply(self):
+        while True:
+            line = self.stream.readline()
+            if not line:
+                fail("qemu closed its QMP connection")
+            message = json.loads(line)
+            if "event" not in message:
+                if "error" in message:
+                    fail(f"qemu: {message['error']}")
+                return message.get("return")
+
+    def command(self, name, **arguments):
+        message = {"execute": name}
+        if arguments:
+            message["arguments"] = arguments
+        self.stream.write(json.dumps(message) + "\n")
+        self.stream.flush()
+        return self.reply()
+
+    def memory(self, address, size):
+        self.dumps += 1
+        path = os.path.join(self.work, f"dump-{self.dumps}.bin")
+        self.command("pmemsave", val=address, size=size, filename=path)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def video_mode(self):
+        return self.memory(VIDEO_MODE_ADDRESS, 1)[0]
+
+    def text_lines(self):
+        cells = self.memory(TEXT_ADDRESS, TEXT_COLUMNS * TEXT_ROWS * 2)
+        text = bytes(cells[0::2]).decode("cp437")
+        lines = [text[row * TEXT_COLUMNS:(row + 1) * TEXT_COLUMNS].rstrip()
+                 for row in range(TEXT_ROWS)]
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def press(self, *keys):
+        self.command("send-key", keys=[{"type": "qcode", "data": key} for key in keys])
+
+    def wait_for(self, what, check):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            result = check()
+            if result:
+                return result
+            if time.monotonic() > deadline:
+                fail(f"no {what} within {WAIT_SECONDS} s")
+            time.sleep(0.1)
+
+    def picture(self, directory, name):
+        if not directory:
+            return
+        ppm = os.path.join(self.work, "screen.ppm")
+        self.command("screendump", filename=ppm)
+        write_png_from_ppm(ppm, os.path.join(directory, name))
+
+    def close(self):
+        try:
+            self.command("quit")
+        except (OSError, SystemExit):
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def write_png_from_ppm(ppm, png):
+    with open(ppm, "rb") as f:
+        data = f.read()
+    fields = data.split(maxsplit=4)
+    width, height, pixels = int(fields[1]), int(fields[2]), fields[4]
+    rows = b"".join(b"\0" + pixels[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind, body):
+        return (len(body).to_bytes(4, "big") + kind + body +
+                zlib.crc32(kind + body).to_bytes(4, "big"))
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    with open(png, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def clock_given(machine):
+    record = machine.memory(layout_value("STANDIN_CLOCK_RECORD"), 4)
+    cx, dx = record[0] | record[1] << 8, record[2] | record[3] << 8
+    return cx >> 8, cx & 0xFF, dx >> 8, dx & 0xFF
+
+
+def host_frames(host, clock, work):
+    folder = os.path.join(work, "host")
+    os.mkdir(folder)
+    env = dict(os.environ, DOTCLOUD_DISPLAY="headless", DOTCLOUD_CLOCK=clock,
+               DOTCLOUD_KEY_AFTER=str(FRAMES_PER_TURN), DOTCLOUD_CAPTURE=folder)
+    subprocess.run([host], env=env, stdin=subprocess.DEVNULL, check=True, timeout=120)
+    names = sorted(n for n in os.listdir(folder) if n.startswith("frame-"))
+    return [read_png(os.path.join(folder, name))[0] for name in names]
+
+
+def place_in_turn(frame, frames):
+    """The frame's index in the host's turn; a frame caught half drawn, every byte from one of
+    two frames in a row, counts as the later one. None when it is neither."""
+    for n, candidate in enumerate(frames):
+        if frame == candidate:
+            return n
+    for n in range(len(frames)):
+        before, after = frames[n - 1], frames[n]
+        if all(b in (x, y) for b, x, y in zip(frame, before, after)):
+            return n
+    return None
+
+
+def check_frames(args, machine, work):
+    machine.wait_for("mode 13h", lambda: machine.video_mode() == MODE_13H)
+    samples = []
+    for _ in range(FRAME_SAMPLES):
+        time.sleep(0.3)
+        machine.command("stop")
+        samples.append(machine.memory(FRAME_ADDRESS, FRAME_BYTES))
+        machine.command("cont")
+    machine.picture(args.pictures, "qemu-cloud.png")
+    hours, minutes, seconds, hundredths = clock_given(machine)
+    base = [int(part) for part in RTC_BASE.split("T")[1].split(":")]
+    given = hours * 3600 + minutes * 60 + seconds
+    since_base = given - (base[0] * 3600 + base[1] * 60 + base[2])
+    if not 0 <= since_base <= CLOCK_SLACK_SECONDS or hundredths > 99:
+        fail(f"the stand-in gave the time {hours:02}:{minutes:02}:{seconds:02}.{hundredths:02}, "
+             f"not one just after the clock's {RTC_BASE}")
+    clock = f"{hours:02}:{minutes:02}:{seconds:02}.{hundredths:02}"
+    frames = host_frames(args.host, clock, work)
+    if len(frames) != FRAMES_PER_TURN:
+        fail(f"the host program drew {len(frames)} frames, not {FRAMES_PER_TURN}")
+    places = []
+    for n, sample in enumerate(samples):
+        if not any(sample):
+            fail(f"sample {n + 1} of the frame memory is blank")
+        place = place_in_turn(sample, frames)
+        if place is None:
+            fail(f"sample {n + 1} of the frame memory is no frame the host draws for {clock}")
+        places.append(place)
+    if len(set(places)) < 2:
+        fail(f"the cloud did not turn: every sample is frame {places[0] + 1}")
+    print(f"ok: {os.path.basename(args.image)} drew frames {[p + 1 for p in places]} of the "
+          f"host's turn for the clock {clock}")
+
+
+def last_line(machine):
+    lines = machine.text_lines()
+    return lines[-1] if lines else ""
+
+
+def wait_for_line(machine, what, pattern):
+    def seen():
+        if machine.video_mode() != MODE_TEXT:
+            return None
+        return machine.text_lines() if re.fullmatch(pattern, last_line(machine)) else None
+    return machine.wait_for(what, seen)
+
+
+def check_exits(args, machine, _work):
+    machine.wait_for("mode 13h", lambda: machine.video_mode() == MODE_13H)
+    machine.press("spc")
+    lines = wait_for_line(machine, "exit screen after a key", r"DOTCLOUD\.COM ended .*")
+    machine.picture(args.pictures, "qemu-after-key.png")
+    expected = "DOTCLOUD.COM ended by a key (exit code 0). A key starts DOTCLD87.COM."
+    if lines != [expected]:
+        fail(f"after a key the screen shows {lines}, not only {expected!r}")
+    # The key that ended the demo was not taken for the answer: the screen stays.
+    time.sleep(1)
+    if machine.video_mode() != MODE_TEXT or machine.text_lines() != lines:
+        fail("the exit screen did not wait for a key")
+    machine.press("a")
+    machine.wait_for("DOTCLD87's mode 13h", lambda: machine.video_mode() == MODE_13H)
+    machine.press("ctrl", "pause")
+    lines = wait_for_line(machine, "exit screen after Ctrl-Break", r"DOTCLD87\.COM ended .*")
+    machine.picture(args.pictures, "qemu-after-break.png")
+    expected = ["^C", "DOTCLD87.COM ended with exit code 255. A key starts DOTCLOUD.COM."]
+    if lines != expected:
+        fail(f"after a Ctrl-Break the screen shows {lines}, not {expected}")
+    machine.press("ret")
+    machine.wait_for("DOTCLOUD's mode 13h again", lambda: machine.video_mode() == MODE_13H)
+    print("ok: a key and a Ctrl-Break each end the demo on the exit screen, and a key goes on")
+
+
+# How each damaged copy is made, and the line it must give.
+DAMAGE = {
+    # The disk ends inside DOTCLOUD.COM: its reading fails or finds the disk's format wrong.
+    "truncated": (lambda image: truncate(image, 50 * 1024),
+                  r"dotcloud: (DOTBOOT\.SYS missing or damaged; a key restarts|"
+                  r"disk read error; a key restarts|"
+                  r"DOTCLOUD\.COM(: disk read error| is damaged on this disk); a key tries again)"),
+    # The parameter block counts fewer sectors than the files lie on.
+    "sector-count": (lambda image: poke_word(image, 0x13, 60),
+                     r"dotcloud: DOTCLOUD\.COM is damaged on this disk; a key tries again"),
+    # The parameter block's sectors per track are wrong: the folder is read from elsewhere.
+    "sectors-per-track": (lambda image: poke_word(image, 0x18, 9),
+                          r"dotcloud: DOTBOOT\.SYS missing or damaged; a key restarts"),
+}
+
+
+def truncate(image, size):
+    with open(image, "r+b") as f:
+        f.truncate(size)
+
+
+def poke_word(image, offset, value):
+    with open(image, "r+b") as f:
+        f.seek(offset)
+        f.write(value.to_bytes(2, "little"))
+
+
+def check_damaged(args, machine, _work):
+    expected = DAMAGE[args.case][1]
+
+    def message():
+        lines = machine.text_lines()
+        found = [line for line in lines if line.startswith("dotcloud")]
+        return (lines, found) if found else None
+    lines, found = machine.wait_for("message", message)
+    time.sleep(1)
+    machine.picture(args.pictures, f"qemu-{args.case}.png")
+    if len(found) != 1 or not re.fullmatch(expected, found[0]):
+        fail(f"the {args.case} disk shows {lines}")
+    if machine.video_mode() != MODE_TEXT or machine.text_lines() != lines:
+        fail(f"the {args.case} disk did not stop at its message: {machine.text_lines()}")
+    print(f"ok: the {args.case} disk says {found[0]!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("what", choices=["frames", "exits", "damaged"])
+    parser.add_argument("image")
+    parser.add_argument("extra", nargs="?")
+    parser.add_argument("--pictures")
+    args = parser.parse_args()
+    if shutil.which("qemu-system-i386") is None:
+        print("needs qemu-system-i386 (scripts/install-deps.sh test)")
+        return 77
+    with tempfile.TemporaryDirectory() as work:
+        image = os.path.join(work, "floppy.img")
+        shutil.copyfile(args.image, image)
+        if args.what == "frames":
+            args.host = args.extra
+        elif args.what == "damaged":
+            args.case = args.extra
+            if args.case not in DAMAGE:
+                parser.error(f"CASE is one of {', '.join(DAMAGE)}")
+            DAMAGE[args.case][0](image)
+        machine = Machine(image, work)
+        try:
+            {"frames": check_frames, "exits": check_exits, "damaged": check_damaged}[args.what](
+                args, machine, work)
+        finally:
+            machine.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
