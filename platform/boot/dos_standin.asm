@@ -127,26 +127,26 @@ programEnded:
         mov     si, keyStartsText
         call    writeText
         call    chooseNextProgram
+        mov     si, againText
+        jc      .same
         call    writeProgramName
         mov     si, fullStopText
+.same:
         call    writeText
         xor     ah, ah
         int     BIOS_KEYBOARD
         call    writeNewLine
         jmp     startProgram
 
-; The other program when the disk holds it, else the same one again.
+; The other program when the disk holds it; else carry set, and the same one again.
 chooseNextProgram:
-        mov     si, [programName]
         mov     di, firstProgram
-        cmp     si, di
+        cmp     [programName], di
         jne     .other
         mov     di, secondProgram
 .other:
-        push    si
         mov     si, di
         call    findFile
-        pop     si
         jc      .same
         mov     [programName], di
 .same:
@@ -763,6 +763,7 @@ endedByKeyText          db ' ended by a key (exit code 0)', 0
 endedText               db ' ended with exit code ', 0
 keyStartsText           db '. A key starts ', 0
 fullStopText            db '.', 0
+againText               db 'it again.', 0
 failPrefixText          db 'dotcloud: ', 0
 missingText             db ' is not on this disk', 0
 damagedText             db ' is damaged on this disk', 0

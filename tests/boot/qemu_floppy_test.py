@@ -3,6 +3,7 @@
 
     qemu_floppy_test.py frames IMAGE HOST_PROGRAM [--pictures DIR]
     qemu_floppy_test.py exits IMAGE [--pictures DIR]
+    qemu_floppy_test.py alone IMAGE [--pictures DIR]
     qemu_floppy_test.py damaged IMAGE CASE [--pictures DIR]
 
 frames: the floppy boots into DOTCLOUD.COM with the clock set (-rtc base), and every frame read
@@ -10,6 +11,8 @@ from the VGA's memory is one the host program draws for the time of day the flop
 stand-in gave it (or, caught while a frame was being drawn, a mix of two frames in a row).
 exits: a key ends the demo with the exit screen's line and a key starts DOTCLD87.COM, which a
 Ctrl-Break ends with ^C and exit code 255; then a key starts DOTCLOUD.COM again.
+alone: on a copy of the image without DOTCLD87.COM, a key ends the demo and the next starts the
+same program again.
 damaged: a copy of the image spoilt as CASE says gives one line that says so, and nothing else.
 --pictures keeps the screens seen as PNG files, to look at.
 """
@@ -275,6 +278,24 @@ def check_exits(args, machine, _work):
     print("ok: a key and a Ctrl-Break each end the demo on the exit screen, and a key goes on")
 
 
+def check_alone(args, machine, _work):
+    machine.wait_for("mode 13h", lambda: machine.video_mode() == MODE_13H)
+    machine.press("spc")
+    lines = wait_for_line(machine, "exit screen after a key", r"DOTCLOUD\.COM ended .*")
+    machine.picture(args.pictures, "qemu-alone.png")
+    expected = "DOTCLOUD.COM ended by a key (exit code 0). A key starts it again."
+    if lines != [expected]:
+        fail(f"with DOTCLOUD.COM alone the screen shows {lines}, not only {expected!r}")
+    machine.press("spc")
+    machine.wait_for("DOTCLOUD's mode 13h again", lambda: machine.video_mode() == MODE_13H)
+    print("ok: with DOTCLOUD.COM alone on the disk, a key starts it again")
+
+
+def remove_file(image, name):
+    subprocess.run(["mdel", "-i", image, f"::{name}"], check=True,
+                   env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+
+
 # How each damaged copy is made, and the line it must give.
 DAMAGE = {
     # The disk ends inside DOTCLOUD.COM: its reading fails or finds the disk's format wrong.
@@ -321,7 +342,7 @@ def check_damaged(args, machine, _work):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("what", choices=["frames", "exits", "damaged"])
+    parser.add_argument("what", choices=["frames", "exits", "alone", "damaged"])
     parser.add_argument("image")
     parser.add_argument("extra", nargs="?")
     parser.add_argument("--pictures")
@@ -334,6 +355,8 @@ def main():
         shutil.copyfile(args.image, image)
         if args.what == "frames":
             args.host = args.extra
+        elif args.what == "alone":
+            remove_file(image, "DOTCLD87.COM")
         elif args.what == "damaged":
             args.case = args.extra
             if args.case not in DAMAGE:
@@ -341,8 +364,9 @@ def main():
             DAMAGE[args.case][0](image)
         machine = Machine(image, work)
         try:
-            {"frames": check_frames, "exits": check_exits, "damaged": check_damaged}[args.what](
-                args, machine, work)
+            checks = {"frames": check_frames, "exits": check_exits, "alone": check_alone,
+                      "damaged": check_damaged}
+            checks[args.what](args, machine, work)
         finally:
             machine.close()
     return 0
