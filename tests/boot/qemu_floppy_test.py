@@ -27,7 +27,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from reference_model import read_png  # noqa: E402
@@ -143,11 +142,8 @@ class Machine:
             time.sleep(0.1)
 
     def picture(self, directory, name):
-        if not directory:
-            return
-        ppm = os.path.join(self.work, "screen.ppm")
-        self.command("screendump", filename=ppm)
-        write_png_from_ppm(ppm, os.path.join(directory, name))
+        if directory:
+            self.command("screendump", filename=os.path.join(directory, name), format="png")
 
     def close(self):
         try:
@@ -159,22 +155,6 @@ class Machine:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-
-
-def write_png_from_ppm(ppm, png):
-    with open(ppm, "rb") as f:
-        data = f.read()
-    fields = data.split(maxsplit=4)
-    width, height, pixels = int(fields[1]), int(fields[2]), fields[4]
-    rows = b"".join(b"\0" + pixels[y * width * 3:(y + 1) * width * 3] for y in range(height))
-
-    def chunk(kind, body):
-        return (len(body).to_bytes(4, "big") + kind + body +
-                zlib.crc32(kind + body).to_bytes(4, "big"))
-    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
-    with open(png, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def clock_given(machine):
@@ -253,14 +233,20 @@ def wait_for_line(machine, what, pattern):
     return machine.wait_for(what, seen)
 
 
-def check_exits(args, machine, _work):
+def end_with_key(args, machine, picture, expected):
+    """A key ends the demo: the exit screen shows only the expected line."""
     machine.wait_for("mode 13h", lambda: machine.video_mode() == MODE_13H)
     machine.press("spc")
     lines = wait_for_line(machine, "exit screen after a key", r"DOTCLOUD\.COM ended .*")
-    machine.picture(args.pictures, "qemu-after-key.png")
-    expected = "DOTCLOUD.COM ended by a key (exit code 0). A key starts DOTCLD87.COM."
+    machine.picture(args.pictures, picture)
     if lines != [expected]:
         fail(f"after a key the screen shows {lines}, not only {expected!r}")
+    return lines
+
+
+def check_exits(args, machine, _work):
+    lines = end_with_key(args, machine, "qemu-after-key.png",
+                         "DOTCLOUD.COM ended by a key (exit code 0). A key starts DOTCLD87.COM.")
     # The key that ended the demo was not taken for the answer: the screen stays.
     time.sleep(1)
     if machine.video_mode() != MODE_TEXT or machine.text_lines() != lines:
@@ -279,13 +265,8 @@ def check_exits(args, machine, _work):
 
 
 def check_alone(args, machine, _work):
-    machine.wait_for("mode 13h", lambda: machine.video_mode() == MODE_13H)
-    machine.press("spc")
-    lines = wait_for_line(machine, "exit screen after a key", r"DOTCLOUD\.COM ended .*")
-    machine.picture(args.pictures, "qemu-alone.png")
-    expected = "DOTCLOUD.COM ended by a key (exit code 0). A key starts it again."
-    if lines != [expected]:
-        fail(f"with DOTCLOUD.COM alone the screen shows {lines}, not only {expected!r}")
+    end_with_key(args, machine, "qemu-alone.png",
+                 "DOTCLOUD.COM ended by a key (exit code 0). A key starts it again.")
     machine.press("spc")
     machine.wait_for("DOTCLOUD's mode 13h again", lambda: machine.video_mode() == MODE_13H)
     print("ok: with DOTCLOUD.COM alone on the disk, a key starts it again")
