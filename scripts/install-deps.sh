@@ -35,6 +35,7 @@ test+=(devscripts)                                  # hardening-check, on the pa
 test+=(man-db desktop-file-utils appstream)         # the manual page, desktop and AppStream checks
 test+=(librsvg2-bin unzip)                          # the icons, the DOS release's checks
 test+=(emscripten nodejs binaryen chromium)         # the web page and its browser checks
+test+=(node-terser)                                 # the web page's scripts minified
 test+=(python3-numpy)                               # measuring dots in window screenshots
 test+=(openbox)                                     # a window manager to grant fullscreen
 test+=(weston)                                      # the window on Wayland
@@ -44,6 +45,8 @@ test+=(xfonts-base)                                 # xterm's default font, in t
 test+=(clang libclang-rt-14-dev)                    # the fuzzer: clang's libFuzzer and sanitizers
 test+=(mount)                                       # the capture's full-disk check, on a tmpfs
 test+=(firefox-esr python3-websockets)              # the animated capture played in Firefox, over WebDriver BiDi
+test+=(equivs)                                      # a stand-in nodejs that provides npm, for this script's check
+test+=(python3-unicorn python3-capstone binutils)   # the clock-count benchmark's emulated PC and its check
 clean_room=(mmdebstrap)                             # the clean room's Debian 12 root
 clean_room+=(mount)                                 # the clean room's own /dev, /proc and /sys
 

@@ -29,16 +29,16 @@ bool ReadSaverCommandLine(int argc, const char* const* argv, const EnvironmentLo
     error = "XSCREENSAVER_WINDOW must be a window id, not " + standin::QuoteValue(handed);
     return false;
   }
-  settings.presenter = handed != nullptr ? PresenterKind::Saver : PresenterKind::Window;
+  settings.presenter = handed != nullptr ? "saver" : "window";
   settings.saverWindow = window;
   for (int i = 1; i < argc; ++i) {
     // Both spellings, as the X toolkit's options take them.
     const std::string option = std::strncmp(argv[i], "--", 2) == 0 ? argv[i] + 1 : argv[i];
     if (option == "-root") {
-      settings.presenter = PresenterKind::Saver;
+      settings.presenter = "saver";
       settings.saverWindow = window;
     } else if (option == "-window") {
-      settings.presenter = PresenterKind::Window;
+      settings.presenter = "window";
     } else if (option == "-window-id") {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
       if (!ParseWindowId(value, settings.saverWindow)) {
@@ -46,7 +46,7 @@ bool ReadSaverCommandLine(int argc, const char* const* argv, const EnvironmentLo
                 (value != nullptr ? standin::QuoteValue(value) : std::string("nothing"));
         return false;
       }
-      settings.presenter = PresenterKind::Saver;
+      settings.presenter = "saver";
     } else if (option == "-fps") {
       settings.statistics = true;
     } else {

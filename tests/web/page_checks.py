@@ -427,10 +427,15 @@ REFUSALS = [
     ({"build": "dotcloud\0x", "key-after": "3"},
      'dotcloud: build must be dotcloud or dotcloud87, not "dotcloud\\x00x"'),
     ({"unpaced": "1\0x", "key-after": "3"}, 'dotcloud: unpaced must be 0 or 1, not "1\\x00x"'),
+    ({"build": "dotcloud87", "87": "Y\0"}, 'dotcloud: 87 must not hold a NUL byte, as "Y\\x00" does'),
     # However long, with its true length; past what the page reads, refused unread.
     ({"key-after": "9" * 300},
-     'dotcloud: key-after must be a number of retraces, 0 or more, not "' + "9" * 48 +
-     '..." (300 bytes)'),
+     'dotcloud: key-after must be a number of retraces from 0 to 18446744073709551615, not "' +
+     "9" * 48 + '..." (300 bytes)'),
+    # A name is read whole: one with a NUL in it is refused, never read as "key-after" cut
+    # short, which would make key-after given twice.
+    ({"key-after\0evil": "5"},
+     'dotcloud: a parameter\'s name must not hold a NUL byte, as "key-after\\x00evil" does'),
     ({"key-after": "0" * 5000},
      'dotcloud: the value of "key-after" is 5000 bytes, more than the 4096 the page reads'),
     ({"x" * 5000: "1"},
@@ -466,10 +471,8 @@ def check_refusals(page):
             check(later["frames"] == 0 and not later["canvasShown"] and not later["againShown"],
                   f"{parameters}: nothing runs: {later['frames']} frames")
         # What sites add to the links they pass on is passed over; the page's own are read.
-        # A name is read whole: one with a NUL in it is not "key-after" cut short, which would
-        # make key-after given twice.
         for parameters in ({"build": "dotcloud"}, {"utm_source": "newsletter", "fbclid": "IwAR0"},
-                           {"utm_medium": ["a", "b"], "speed": "2"}, {"key-after\0evil": "5"}):
+                           {"utm_medium": ["a", "b"], "speed": "2"}):
             browser.navigate(page_url(page, **parameters, **{"key-after": 4}))
             ended = wait_for_end(browser, timeout=10)
             check(ended["exitCode"] == "0" and ended["frames"] == 4,

@@ -2,9 +2,10 @@
 // window, one handed over by its id, or the root window. The window is never ours to change, so
 // it is drawn with Xlib alone, at whatever size it has, with the same sharp 4:3 scaling as our
 // own window on the processor. No keyboard is read: the screensaver owns the input.
+#include <csignal>
 #include <string>
 
-#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/presenter_table.h"
 #include "display/host/program_exit.h"
 #include "display/standin/retrace_schedule.h"
 
@@ -52,7 +53,7 @@ class SaverPresenter final : public Presenter {
     return true;
   }
 
-  void ChangeMode(const standin::Machine& machine) override {
+  void ChangeShownMode(const standin::Machine& machine) override {
     if (machine.videoMode == VideoModeGraphics) {
       picture_.DrawWholeNext();
       picture_.Draw(machine);
@@ -83,6 +84,9 @@ class SaverPresenter final : public Presenter {
     }
   }
 
+  // The way a screensaver is stopped, and so no failure of the hack's.
+  int EndingCode(int signal) const override { return signal == SIGTERM ? 0 : 128 + signal; }
+
   void Shut() override {
     if (display_ == nullptr) {
       return;
@@ -100,8 +104,8 @@ class SaverPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeSaverPresenter(unsigned long window, std::string& whyNot) {
-  auto presenter = std::make_unique<SaverPresenter>(window);
+std::unique_ptr<Presenter> MakeSaverPresenter(const HostSettings& settings, std::string& whyNot) {
+  auto presenter = std::make_unique<SaverPresenter>(settings.saverWindow);
   if (!presenter->Open(whyNot)) {
     return nullptr;
   }

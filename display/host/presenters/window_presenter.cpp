@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/presenter_table.h"
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/window_canvas.h"
 #include "display/host/presenters/window_chrome.h"
@@ -16,10 +16,18 @@
 #include "display/host/presenters/window_keys.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/presenters/window_system.h"
+#include "display/host/program_exit.h"
+#include "display/host/scaling.h"
 #include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {
+
+// How the settings ask the window to show the frame.
+struct WindowChoice {
+  Scaling scaling = Scaling::Sharp;
+  bool fullscreen = false;  // from the start; Alt+Enter still toggles it
+};
 
 class WindowPresenter final : public Presenter {
  public:
@@ -60,7 +68,7 @@ class WindowPresenter final : public Presenter {
 
   ~WindowPresenter() override { Shut(); }
 
-  void ChangeMode(const standin::Machine& machine) override {
+  void ChangeShownMode(const standin::Machine& machine) override {
     if (window_ == nullptr) {
       return;
     }
@@ -270,9 +278,9 @@ class WindowPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, const WindowChoice& choice,
-                                               std::string& whyNot) {
-  auto presenter = std::make_unique<WindowPresenter>(title, choice);
+std::unique_ptr<Presenter> MakeWindowPresenter(const HostSettings& settings, std::string& whyNot) {
+  auto presenter = std::make_unique<WindowPresenter>(
+      ProgramName(), WindowChoice{settings.scaling, settings.fullscreen});
   if (!presenter->Open(whyNot)) {
     return nullptr;
   }
