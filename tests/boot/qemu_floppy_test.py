@@ -2,6 +2,7 @@
 """The boot floppies on an emulated PC: qemu (-accel tcg), driven through its QMP socket.
 
     qemu_floppy_test.py frames IMAGE HOST_PROGRAM [--pictures DIR]
+    qemu_floppy_test.py frames87 IMAGE HOST_PROGRAM87 [--pictures DIR]
     qemu_floppy_test.py exits IMAGE [--pictures DIR]
     qemu_floppy_test.py alone IMAGE [--pictures DIR]
     qemu_floppy_test.py damaged IMAGE CASE [--pictures DIR]
@@ -9,10 +10,13 @@
 frames: the floppy boots into DOTCLOUD.COM with the clock set (-rtc base), and every frame read
 from the VGA's memory is one the host program draws for the time of day the floppy's DOS
 stand-in gave it (or, caught while a frame was being drawn, a mix of two frames in a row).
+frames87: the same for DOTCLD87.COM, which a key on the exit screen starts, on qemu's x87.
 exits: a key ends the demo with the exit screen's line and a key starts DOTCLD87.COM, which a
 Ctrl-Break ends with ^C and exit code 255; then a key starts DOTCLOUD.COM again.
 alone: on a copy of the image without DOTCLD87.COM, a key ends the demo and the next starts the
 same program again.
+unknown-call: a program in DOTCLOUD.COM's place that asks for a DOS service the stand-in does
+not give (INT 21h AH=30h) is ended with a line that names it and exit code 255.
 damaged: a copy of the image spoilt as CASE says gives one line that says so, and nothing else.
 --pictures keeps the screens seen as PNG files, to look at.
 """
@@ -188,6 +192,18 @@ def place_in_turn(frame, frames):
 
 def check_frames(args, machine, work):
     machine.wait_for("mode 13h", lambda: machine.video_mode() == MODE_13H)
+    compare_frames(args, machine, work, "DOTCLOUD.COM")
+
+
+def check_frames87(args, machine, work):
+    end_with_key(args, machine, "qemu-before-dotcld87.png",
+                 "DOTCLOUD.COM ended by a key (exit code 0). A key starts DOTCLD87.COM.")
+    machine.press("spc")
+    machine.wait_for("DOTCLD87's mode 13h", lambda: machine.video_mode() == MODE_13H)
+    compare_frames(args, machine, work, "DOTCLD87.COM")
+
+
+def compare_frames(args, machine, work, program):
     samples = []
     for _ in range(FRAME_SAMPLES):
         time.sleep(0.3)
@@ -216,8 +232,8 @@ def check_frames(args, machine, work):
         places.append(place)
     if len(set(places)) < 2:
         fail(f"the cloud did not turn: every sample is frame {places[0] + 1}")
-    print(f"ok: {os.path.basename(args.image)} drew frames {[p + 1 for p in places]} of the "
-          f"host's turn for the clock {clock}")
+    print(f"ok: {program} on {os.path.basename(args.image)} drew frames "
+          f"{[p + 1 for p in places]} of the host's turn for the clock {clock}")
 
 
 def last_line(machine):
@@ -272,6 +288,28 @@ def check_alone(args, machine, _work):
     print("ok: with DOTCLOUD.COM alone on the disk, a key starts it again")
 
 
+# INT 21h AH=30h, then AH=4Ch with AL=0: a program that asks DOS for its version.
+ASKS_FOR_VERSION = bytes([0xB4, 0x30, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21])
+
+
+def check_unknown_call(args, machine, _work):
+    expected = ["Starting DOTCLOUD.COM", "dotcloud: without DOS there is no INT 21h AH=30h",
+                "DOTCLOUD.COM ended with exit code 255. A key starts DOTCLD87.COM."]
+    lines = wait_for_line(machine, "exit screen", r"DOTCLOUD\.COM ended .*")
+    machine.picture(args.pictures, "qemu-unknown-call.png")
+    if lines != expected:
+        fail(f"after a call the stand-in does not give, the screen shows {lines}")
+    print("ok: a DOS call the stand-in does not give ends the program with a line naming it")
+
+
+def replace_file(image, name, contents, work):
+    path = os.path.join(work, name)
+    with open(path, "wb") as f:
+        f.write(contents)
+    subprocess.run(["mcopy", "-o", "-i", image, path, f"::{name}"], check=True,
+                   env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+
+
 def remove_file(image, name):
     subprocess.run(["mdel", "-i", image, f"::{name}"], check=True,
                    env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
@@ -323,7 +361,8 @@ def check_damaged(args, machine, _work):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("what", choices=["frames", "exits", "alone", "damaged"])
+    parser.add_argument("what", choices=["frames", "frames87", "exits", "alone", "unknown-call",
+                                         "damaged"])
     parser.add_argument("image")
     parser.add_argument("extra", nargs="?")
     parser.add_argument("--pictures")
@@ -334,10 +373,12 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         image = os.path.join(work, "floppy.img")
         shutil.copyfile(args.image, image)
-        if args.what == "frames":
+        if args.what in ("frames", "frames87"):
             args.host = args.extra
         elif args.what == "alone":
             remove_file(image, "DOTCLD87.COM")
+        elif args.what == "unknown-call":
+            replace_file(image, "DOTCLOUD.COM", ASKS_FOR_VERSION, work)
         elif args.what == "damaged":
             args.case = args.extra
             if args.case not in DAMAGE:
@@ -345,7 +386,8 @@ def main():
             DAMAGE[args.case][0](image)
         machine = Machine(image, work)
         try:
-            checks = {"frames": check_frames, "exits": check_exits, "alone": check_alone,
+            checks = {"frames": check_frames, "frames87": check_frames87, "exits": check_exits,
+                      "alone": check_alone, "unknown-call": check_unknown_call,
                       "damaged": check_damaged}
             checks[args.what](args, machine, work)
         finally:
