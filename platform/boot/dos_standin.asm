@@ -24,6 +24,7 @@ VECTOR_BYTES            equ 1024
 ENVIRONMENT_SEGMENT     equ 0x0FF0      ; an empty environment: a zero byte, then another
 PROGRAM_SEGMENT         equ 0x1000      ; the program segment prefix; the program at 100h
 PROGRAM_LIMIT           equ 0xF000      ; the largest program, leaving its stack 4 KB
+MEMORY_NEEDED_KB        equ (PROGRAM_SEGMENT + 0x1000) / KILOBYTE_PARAGRAPHS
 PARAGRAPH_BYTES         equ 16
 SECTOR_PARAGRAPHS       equ 512 / PARAGRAPH_BYTES
 FAT12_LAST_CLUSTER      equ 0xFF6       ; anything above is a bad cluster or the chain's end
@@ -56,6 +57,10 @@ entry:
         mov     ax, VIDEO_MODE_TEXT
         int     BIOS_VIDEO
         mov     word [programName], firstProgram
+        ; The program's segment must lie whole in memory.
+        int     BIOS_MEMORY_SIZE
+        cmp     ax, MEMORY_NEEDED_KB
+        jb      memoryTooSmall
 
 ; Loads the program named at [programName] and runs it; it comes back at programEnded.
 startProgram:
@@ -151,6 +156,13 @@ chooseNextProgram:
         mov     [programName], di
 .same:
         ret
+
+memoryTooSmall:
+        mov     si, memoryText
+        call    writeText
+        xor     ah, ah
+        int     BIOS_KEYBOARD
+        int     BIOS_RESTART
 
 fileMissing:
         mov     si, missingText
@@ -769,6 +781,10 @@ missingText             db ' is not on this disk', 0
 damagedText             db ' is damaged on this disk', 0
 readErrorText           db ': disk read error', 0
 tryAgainText            db '; a key tries again', 0
+memoryText              db 'dotcloud needs 128 KB of memory; a key restarts', 0
+%if MEMORY_NEEDED_KB != 128
+%error "memoryText names the memory needed"
+%endif
 notGivenText            db 'dotcloud: without DOS there is no INT 21h AH=', 0
 notGivenEndText         db 'h', 0
 
