@@ -33,9 +33,10 @@ mcopy -m -i "$image" "$@" ::
 
 # mformat writes the disk's format into bytes 3-61 and leaves the code alone; the stand-in
 # must lie in one run of clusters.
-cmp -s <(head -c 3 "$boot_sector") <(head -c 3 "$image") &&
-  cmp -s <(tail -c +63 "$boot_sector") <(head -c 512 "$image" | tail -c +63) ||
+if ! cmp -s <(head -c 3 "$boot_sector") <(head -c 3 "$image") ||
+  ! cmp -s <(tail -c +63 "$boot_sector") <(head -c 512 "$image" | tail -c +63); then
   fail "mformat changed the boot sector's code"
+fi
 runs=$(mshowfat -i "$image" ::DOTBOOT.SYS)
 [[ "$runs" =~ ^::/DOTBOOT.SYS\ \<[0-9]+(-[0-9]+)?\>$ ]] ||
   fail "DOTBOOT.SYS does not lie in one run of clusters ($runs)"
