@@ -9,7 +9,8 @@
 
 frames: the floppy boots into DOTCLOUD.COM with the clock set (-rtc base), and every frame read
 from the VGA's memory is one the host program draws for the time of day the floppy's DOS
-stand-in gave it (or, caught while a frame was being drawn, a mix of two frames in a row).
+stand-in gave it (or, caught while a frame was being erased and drawn, a mix of two frames in a
+row), at least two of them whole and different.
 frames87: the same for DOTCLD87.COM, which a key on the exit screen starts, on qemu's x87.
 exits: a key ends the demo with the exit screen's line and a key starts DOTCLD87.COM, which a
 Ctrl-Break ends with ^C and exit code 255; then a key starts DOTCLOUD.COM again.
@@ -178,15 +179,17 @@ def host_frames(host, clock, work):
 
 
 def place_in_turn(frame, frames):
-    """The frame's index in the host's turn; a frame caught half drawn, every byte from one of
-    two frames in a row, counts as the later one. None when it is neither."""
+    """The frame's index in the host's turn and True, or for a frame caught half erased and
+    drawn, every byte from the frame before, 0, or the frame after, the later frame's index and
+    False. None when it is neither."""
     for n, candidate in enumerate(frames):
         if frame == candidate:
-            return n
+            return n, True
+    lit = [(at, value) for at, value in enumerate(frame) if value]
     for n in range(len(frames)):
         before, after = frames[n - 1], frames[n]
-        if all(b in (x, y) for b, x, y in zip(frame, before, after)):
-            return n
+        if all(value in (before[at], after[at]) for at, value in lit):
+            return n, False
     return None
 
 
@@ -222,16 +225,19 @@ def compare_frames(args, machine, work, program):
     frames = host_frames(args.host, clock, work)
     if len(frames) != FRAMES_PER_TURN:
         fail(f"the host program drew {len(frames)} frames, not {FRAMES_PER_TURN}")
-    places = []
+    places, whole = [], set()
     for n, sample in enumerate(samples):
         if not any(sample):
             fail(f"sample {n + 1} of the frame memory is blank")
-        place = place_in_turn(sample, frames)
-        if place is None:
+        found = place_in_turn(sample, frames)
+        if found is None:
             fail(f"sample {n + 1} of the frame memory is no frame the host draws for {clock}")
-        places.append(place)
-    if len(set(places)) < 2:
-        fail(f"the cloud did not turn: every sample is frame {places[0] + 1}")
+        places.append(found[0])
+        if found[1]:
+            whole.add(found[0])
+    # The drawing takes a sliver of each frame's time: most samples find a whole frame.
+    if len(whole) < 2:
+        fail(f"fewer than two samples are whole frames, and different ones: {places}")
     print(f"ok: {program} on {os.path.basename(args.image)} drew frames "
           f"{[p + 1 for p in places]} of the host's turn for the clock {clock}")
 
