@@ -218,7 +218,9 @@ def compare_frames(args, machine, work, program):
     base = [int(part) for part in RTC_BASE.split("T")[1].split(":")]
     given = hours * 3600 + minutes * 60 + seconds
     since_base = given - (base[0] * 3600 + base[1] * 60 + base[2])
-    if not 0 <= since_base <= CLOCK_SLACK_SECONDS or hundredths > 99:
+    # The BIOS counts from the clock's whole second in whole ticks, the last of which can fall
+    # before it.
+    if not -1 <= since_base <= CLOCK_SLACK_SECONDS or hundredths > 99:
         fail(f"the stand-in gave the time {hours:02}:{minutes:02}:{seconds:02}.{hundredths:02}, "
              f"not one just after the clock's {RTC_BASE}")
     clock = f"{hours:02}:{minutes:02}:{seconds:02}.{hundredths:02}"
