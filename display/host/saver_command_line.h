@@ -14,7 +14,8 @@ inline constexpr const char* SaverOptions = "-root, -window, -window-id ID and -
 
 // Sets where the hack draws: the window XSCREENSAVER_WINDOW names when it is set, or with
 // -root, the root window when it is not; the window of -window-id ID (decimal, or hex after
-// 0x); with -window, or with none of these, a window of its own. -fps asks for the pacing
+// 0x, within the X protocol's 29 bits, nothing around it); with -window, or with none of these,
+// a window of its own. -fps asks for the pacing
 // statistics on the way out. False with one line saying why for anything else.
 bool ReadSaverCommandLine(int argc, const char* const* argv, const EnvironmentLookup& lookup,
                           HostSettings& settings, std::string& error);
