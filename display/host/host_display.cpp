@@ -92,9 +92,12 @@ HostDisplay& display = *new HostDisplay;
 
 void TakeSignals(standin::Machine& machine) {
   if (const int signal = EndingSignal(); signal != 0) {
-    // The way a screensaver is stopped, and so no failure of the hack's.
-    EndProgram(
-        signal == SIGTERM && display.settings.presenter == PresenterKind::Saver ? 0 : 128 + signal);
+    // The way a screensaver stops a hack, answered as every hack does, so that XScreenSaver
+    // sees a hack that ended normally.
+    if (signal == SIGTERM && display.settings.presenter == PresenterKind::Saver) {
+      EndProgramBySignal(signal);
+    }
+    EndProgram(128 + signal);
   }
   for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
     machine.PressCtrlBreak();

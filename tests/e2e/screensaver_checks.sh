@@ -2,8 +2,9 @@
 # The screensaver hack under Xvfb.
 #   screensaver_checks.sh handed HACK HOST_WINDOW
 # It draws into a window it is handed, by -window-id and by XSCREENSAVER_WINDOW, filling it in
-# 4:3 at every size the window takes; keys do not end it, SIGTERM ends it with 0 and nothing
-# said; -root draws on the root window.
+# 4:3 at every size the window takes; keys do not end it, SIGTERM ends it by that signal with
+# nothing said, as every hack ends; -root draws on the root window; the X server going away ends
+# it in one line.
 #   screensaver_checks.sh xscreensaver HACK
 # XScreenSaver itself runs it when told to blank the screen, and the cloud fills the screen.
 set -euo pipefail
@@ -39,13 +40,13 @@ check_picture() {
   /usr/bin/python3 "$here/window_picture_check.py" sharp "$shot" || fail "the picture in $name"
 }
 
-# SIGTERM, as XScreenSaver stops a hack: exit code 0 and nothing on standard error.
+# SIGTERM, as XScreenSaver stops a hack: ended by the signal, and nothing on standard error.
 stop_hack() {
   local rc=0
   kill -TERM "$demo"
   wait "$demo" || rc=$?
   demo=
-  [ "$rc" -eq 0 ] || fail "SIGTERM: exit code $rc"
+  [ "$rc" -eq 143 ] || fail "SIGTERM: exit code $rc"
   [ ! -s "$work/stderr" ] || fail "SIGTERM: something was said"
 }
 
@@ -83,7 +84,7 @@ case $check in
     check_picture "$window" xscreensaver-window-800x600
     stop_hack
 
-    # --fps: the pacing statistics, on standard error when SIGTERM stops it, and exit code 0.
+    # --fps: the pacing statistics, on standard error when SIGTERM stops it.
     fail_context="--fps"
     start_hack -- --window-id "$window" --fps
     sleep 1
@@ -91,7 +92,7 @@ case $check in
     kill -TERM "$demo"
     wait "$demo" || rc=$?
     demo=
-    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    [ "$rc" -eq 143 ] || fail "exit code $rc"
     grep -q '^frames shown [0-9]' "$work/stderr" || fail "no statistics"
 
     # The window goes away: nothing left to draw in, so the hack ends, with 0.
@@ -136,6 +137,25 @@ case $check in
     XSCREENSAVER_WINDOW=0x7fffff0 "$hack" >"$work/stdout" 2>"$work/stderr" || rc=$?
     [ "$rc" -eq 1 ] && grep -q '^dotcloud: cannot draw as a screensaver' "$work/stderr" ||
       fail "a window that is not there: exit code $rc: $(cat "$work/stderr")"
+
+    # The X server goes away: one line of the hack's own that names the display, exit code 1.
+    fail_context="the X server gone"
+    start_hack -- -root
+    sleep 1
+    kill "$server"
+    wait "$server" 2>/dev/null || true
+    ended_already "$server"
+    for _ in $(seq 50); do
+      kill -0 "$demo" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$demo" 2>/dev/null && fail "the hack outlived the X server"
+    rc=0
+    wait "$demo" || rc=$?
+    demo=
+    [ "$rc" -eq 1 ] || fail "exit code $rc"
+    [ "$(cat "$work/stderr")" = "dotcloud: lost the connection to display \"$DISPLAY\"" ] ||
+      fail "the line said"
     ;;
 
   xscreensaver)
@@ -175,14 +195,25 @@ SETTINGS
     cp "$work/screen.ppm" "${SCREENSHOTS:-$work}/screensaver-xscreensaver.ppm" 2>/dev/null || true
     /usr/bin/python3 "$here/window_picture_check.py" sharp "$work/screen.ppm" ||
       fail "the screen under XScreenSaver: $(tail -5 "$work/xscreensaver.log")"
+    # Told to go on to the next hack, XScreenSaver stops this one and logs how it ended: by the
+    # SIGTERM it was sent, as every hack ends.
+    first=$(pgrep -f "^$hack --root")
+    env HOME="$work/home" "${as[@]}" xscreensaver-command -next >/dev/null
+    for _ in $(seq 50); do
+      grep -qF "child pid $first ($hack)" "$work/xscreensaver.log" && break
+      sleep 0.2
+    done
+    grep -qF "child pid $first ($hack) exited normally with SIGTERM" "$work/xscreensaver.log" ||
+      fail "the hack's end: $(grep "child pid" "$work/xscreensaver.log")"
     env HOME="$work/home" "${as[@]}" xscreensaver-command -deactivate >/dev/null
     for _ in $(seq 50); do
       pgrep -f "^$hack --root" >/dev/null || break
       sleep 0.2
     done
     ! pgrep -f "^$hack --root" >/dev/null || fail "the hack outlived the screensaver"
-    ! grep -q "exited abnormally\|crashed" "$work/xscreensaver.log" ||
-      fail "$(grep "exited abnormally\|crashed" "$work/xscreensaver.log")"
+    ! grep -q "exited abnormally\|crashed" "$work/xscreensaver.log" &&
+      ! grep -qF "($hack) unexpectedly" "$work/xscreensaver.log" ||
+      fail "$(grep "exited abnormally\|crashed\|unexpectedly" "$work/xscreensaver.log")"
     ;;
 esac
 echo "ok: screensaver"
