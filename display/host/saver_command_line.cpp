@@ -31,6 +31,11 @@ bool ParseWindowId(const char* text, unsigned long& window) {
 
 }  // namespace
 
+bool IsAddToListOption(const char* word) {
+  return std::strcmp(word, "-add-to-xscreensaver") == 0 ||
+         std::strcmp(word, "--add-to-xscreensaver") == 0;
+}
+
 bool ReadSaverCommandLine(int argc, const char* const* argv, const EnvironmentLookup& lookup,
                           HostSettings& settings, std::string& error) {
   const char* handed = lookup("XSCREENSAVER_WINDOW");

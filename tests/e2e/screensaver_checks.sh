@@ -7,6 +7,9 @@
 # it in one line.
 #   screensaver_checks.sh xscreensaver HACK
 # XScreenSaver itself runs it when told to blank the screen, and the cloud fills the screen.
+#   screensaver_checks.sh new-user HACK
+# For a user with no ~/.xscreensaver, the hack's --add-to-xscreensaver puts it in XScreenSaver's
+# list, which then runs it.
 set -euo pipefail
 
 check=$1
@@ -48,6 +51,33 @@ stop_hack() {
   demo=
   [ "$rc" -eq 143 ] || fail "SIGTERM: exit code $rc"
   [ ! -s "$work/stderr" ] || fail "SIGTERM: something was said"
+}
+
+# XScreenSaver launches no hack as root, so a root test runs it, and the hack's own commands, as
+# nobody, in a home of its own; sets as to the words that run a command as that user.
+make_home() {
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chmod 755 "$work"
+  fi
+  mkdir "$work/home"
+  [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$work/home"
+}
+
+# Starts XScreenSaver in that home, then asks it with xscreensaver-command ARGUMENT... until it
+# runs the hack: an early request can reach it before it has started the part of itself that
+# blanks the screen.
+start_xscreensaver_with() {
+  env HOME="$work/home" "${as[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
+  end_at_exit $!
+  for _ in $(seq 60); do
+    env HOME="$work/home" "${as[@]}" xscreensaver-command "$@" >/dev/null 2>&1 || true
+    sleep 0.5
+    pgrep -f "^$hack --root" >/dev/null && break
+  done
+  pgrep -f "^$hack --root" >/dev/null ||
+    fail "XScreenSaver did not start the hack: $(grep -v "^[[:space:]]*#" "$work/xscreensaver.log" | tail -5)"
 }
 
 case $check in
@@ -161,14 +191,8 @@ case $check in
   xscreensaver)
     require_tools xscreensaver xscreensaver-command
     start_screen 800x600
-    # XScreenSaver launches no hack as root, so a root test runs it as nobody, in a home of
-    # its own that says which hack to run and nothing else.
-    as=()
-    if [ "$(id -u)" -eq 0 ]; then
-      as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-      chmod 755 "$work"
-    fi
-    mkdir "$work/home"
+    # A home that says which hack to run and nothing else.
+    make_home
     cat >"$work/home/.xscreensaver" <<SETTINGS
 mode: one
 selected: 0
@@ -178,18 +202,8 @@ splash: False
 fade: False
 unfade: False
 SETTINGS
-    [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$work/home"
-    env HOME="$work/home" "${as[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
-    end_at_exit $!
-    # Asked again until the hack runs: an early request can reach XScreenSaver before it has
-    # started the part of itself that blanks the screen.
-    for _ in $(seq 60); do
-      env HOME="$work/home" "${as[@]}" xscreensaver-command -activate >/dev/null 2>&1 || true
-      sleep 0.5
-      pgrep -f "^$hack --root" >/dev/null && break
-    done
-    pgrep -f "^$hack --root" >/dev/null ||
-      fail "XScreenSaver did not start the hack: $(grep -v "^[[:space:]]*#" "$work/xscreensaver.log" | tail -5)"
+    [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$work/home/.xscreensaver"
+    start_xscreensaver_with -activate
     sleep 1.5
     import -window root -depth 8 "ppm:$work/screen.ppm"
     cp "$work/screen.ppm" "${SCREENSHOTS:-$work}/screensaver-xscreensaver.ppm" 2>/dev/null || true
@@ -214,6 +228,48 @@ SETTINGS
     ! grep -q "exited abnormally\|crashed" "$work/xscreensaver.log" &&
       ! grep -qF "($hack) unexpectedly" "$work/xscreensaver.log" ||
       fail "$(grep "exited abnormally\|crashed\|unexpectedly" "$work/xscreensaver.log")"
+    ;;
+
+  new-user)
+    # A user who has never set XScreenSaver up has no ~/.xscreensaver, and XScreenSaver lists
+    # only its own hacks. The hack's command makes the file as XScreenSaver would, the hack
+    # first in the list and the defaults after it; XScreenSaver then runs it as the first.
+    require_tools xscreensaver xscreensaver-command
+    start_screen 800x600
+    make_home
+    add_to_list() {
+      rc=0
+      env HOME="$work/home" "${as[@]}" "$hack" --add-to-xscreensaver >"$work/stdout" \
+        2>"$work/stderr" || rc=$?
+    }
+    add_to_list
+    [ "$rc" -eq 0 ] && grep -q '^added "Dot cloud" to ' "$work/stdout" ||
+      fail "adding to a new list: exit code $rc: $(cat "$work/stdout")"
+    file=$work/home/.xscreensaver
+    [ -f "$file" ] || fail "no ~/.xscreensaver made"
+    grep -q '^# XScreenSaver Preferences File' "$file" || fail "not as XScreenSaver writes it"
+    [ "$(sed -n '/^programs:/{n;p}' "$file")" = "  \"Dot cloud\"  $hack --root  \\n\\" ] ||
+      fail "not first in the list: $(grep -A1 '^programs:' "$file")"
+    grep -q 'maze --root' "$file" || fail "the defaults' hacks left out"
+    cp "$file" "$work/made"
+    # Asked again, it is already there: the file as it was.
+    add_to_list
+    [ "$rc" -eq 0 ] && grep -q '^"Dot cloud" is already in ' "$work/stdout" && cmp -s "$file" "$work/made" ||
+      fail "adding again: exit code $rc: $(cat "$work/stdout")"
+    start_xscreensaver_with -select 1
+    env HOME="$work/home" "${as[@]}" xscreensaver-command -deactivate >/dev/null
+
+    # A home it cannot write in: one line, exit code 1, the file whole and nothing beside it.
+    printf 'mode: random\nprograms: maze --root \\n\n' >"$file"
+    cp "$file" "$work/before"
+    chmod 555 "$work/home"
+    add_to_list
+    chmod 755 "$work/home"
+    [ "$rc" -eq 1 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+      grep -q '^dotcloud: cannot write ".*/home/.xscreensaver": Permission denied; nothing was changed$' \
+        "$work/stderr" || fail "an unwritable home: exit code $rc: $(cat "$work/stderr")"
+    cmp -s "$file" "$work/before" || fail "the file changed"
+    [ "$(ls -A "$work/home")" = .xscreensaver ] || fail "left behind: $(ls -A "$work/home")"
     ;;
 esac
 echo "ok: screensaver"
