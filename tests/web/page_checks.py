@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Checks of the web page in Debian's Chromium, headless.
+"""Checks of the web page in Debian's Chromium, headless, or with --firefox in Debian's Firefox
+ESR (frames, endings and hidden).
 
     page_checks.py size PAGE_DIR
-    page_checks.py frames PAGE_DIR HOST_DOTCLOUD HOST_DOTCLOUD87 CLOCK
+    page_checks.py frames PAGE_DIR HOST_DOTCLOUD HOST_DOTCLOUD87 CLOCK [--firefox]
     page_checks.py endings|kept|refusals|file-loads-cleanly|static-server|offline|picture|
-                   paced|without-webassembly|hidden PAGE_DIR
+                   paced|without-webassembly|hidden PAGE_DIR [--firefox]
     page_checks.py screenshot PAGE_DIR OUT.png
 
 PAGE_DIR is the built page (index.html and what it loads). Each check prints what it found
@@ -74,7 +75,32 @@ def page_url(page, base=None, **parameters):
     return f"{root}/index.html" + (f"?{query}" if query else "")
 
 
+# The browser the checks run in: Chromium, or Firefox with --firefox.
+in_firefox = False
+
+
+def open_firefox():
+    """Firefox with a throw-away folder of its own, removed when it closes."""
+    from webdriver_bidi import Firefox  # python3-websockets, needed for Firefox alone
+
+    folder = tempfile.TemporaryDirectory(prefix="dotcloud-firefox-")
+    browser = Firefox(folder.name)
+    close = browser.close
+
+    def close_and_remove():
+        close()
+        folder.cleanup()
+
+    browser.close = close_and_remove
+    return browser
+
+
 def open_browser(width=1280, height=960, scale=1, keep=4):
+    if in_firefox:
+        browser = open_firefox()
+        browser.open_page(HOOK % keep)
+        browser.set_viewport(width, height, scale)
+        return browser
     browser = Browser(width, height)
     browser.open_page(HOOK % keep)
     browser.command("Emulation.setDeviceMetricsOverride",
@@ -123,24 +149,15 @@ def read_frames(browser, first, last, batch=10):
 
 
 def press_key(browser, key, code, key_code, text="", modifiers=0):
-    for kind in ("keyDown", "keyUp"):
-        event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
-                 "nativeVirtualKeyCode": key_code, "modifiers": modifiers}
-        if text and kind == "keyDown":
-            event["text"] = text
-        browser.command("Input.dispatchKeyEvent", event)
+    browser.press_key(key, code, key_code, text, modifiers)
 
 
 def click(browser, x, y):
-    for kind in ("mousePressed", "mouseReleased"):
-        browser.command("Input.dispatchMouseEvent",
-                        {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+    browser.click(x, y)
 
 
 def tap(browser, x, y):
-    browser.command("Input.dispatchTouchEvent",
-                    {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
-    browser.command("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+    browser.tap(x, y)
 
 
 def check_size(page):
@@ -240,7 +257,7 @@ def double_click(browser, x, y):
 
 
 def press_fullscreen_button(browser):
-    browser.command("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 600, "y": 400})
+    browser.move_pointer(600, 400)
     x, y = browser.evaluate("(() => { const r = document.getElementById('fullscreen')"
                             ".getBoundingClientRect(); return [r.x + r.width / 2,"
                             " r.y + r.height / 2]; })()")
@@ -393,8 +410,7 @@ def check_kept(page):
         with open_browser(width, height) as browser:
             browser.navigate(page_url(page))
             wait_for_frames(browser, 10)
-            browser.command("Input.dispatchMouseEvent",
-                            {"type": "mouseMoved", "x": 300, "y": 300})
+            browser.move_pointer(300, 300)
             time.sleep(0.3)
             button = browser.evaluate(BUTTON)
         shown = "top" if not button["hidden"] and button["top"] < 40 else \
@@ -408,7 +424,7 @@ def check_kept(page):
     with open_browser(*KEPT_VIEWPORT) as browser:
         browser.navigate(page_url(page))
         wait_for_frames(browser, 10)
-        browser.command("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 600, "y": 400})
+        browser.move_pointer(600, 400)
         time.sleep(0.8)
         moving = browser.evaluate(BUTTON)
         time.sleep(2.5)
@@ -851,24 +867,20 @@ def check_paced(page):
     check(not wrong, f"a paced run kept the schedule: {wrong or 'all of it'}")
 
 
-def set_window_state(browser, window_state):
-    targets = browser.command("Target.getTargets", session=False)["targetInfos"]
-    page = next(t for t in targets if t["type"] == "page")
-    window = browser.command("Browser.getWindowForTarget", {"targetId": page["targetId"]},
-                             session=False)["windowId"]
-    browser.command("Browser.setWindowBounds",
-                    {"windowId": window, "bounds": {"windowState": window_state}}, session=False)
-    browser.wait_for(f"document.visibilityState === "
-                     f"'{'hidden' if window_state == 'minimized' else 'visible'}'", timeout=10)
+def set_hidden(browser, hidden):
+    browser.set_hidden(hidden)
+    browser.wait_for(f"document.visibilityState === '{'hidden' if hidden else 'visible'}'",
+                     timeout=10)
 
 
 def check_hidden(page):
-    # A minimised window hides the page: the program stops between two retraces, and once the
-    # page is shown again it goes on from the next retrace, with no burst of the ones missed.
+    # A minimised window (in Chromium) or a tab in front (in Firefox) hides the page: the
+    # program stops between two retraces, and once the page is shown again it goes on from the
+    # next retrace, with no burst of the ones missed.
     with open_browser() as browser:
         browser.navigate(page_url(page))
         wait_for_frames(browser, 10)
-        set_window_state(browser, "minimized")
+        set_hidden(browser, True)
         # The wait under way when the page was hidden ends as it would have.
         time.sleep(0.3)
         hidden_at = browser.evaluate("[dotcloudTestHook.count, dotcloudTestHook.retraces.length]")
@@ -876,7 +888,7 @@ def check_hidden(page):
         still = browser.evaluate("[dotcloudTestHook.count, dotcloudTestHook.retraces.length]")
         check(still == hidden_at, f"hidden, no frame is made: frames and retraces {hidden_at} "
               f"then {still} 1.5 s later")
-        set_window_state(browser, "normal")
+        set_hidden(browser, False)
         wait_for_frames(browser, still[0] + 70)
         retraces = browser.evaluate("dotcloudTestHook.retraces")
         after = retraces[still[1]:]
@@ -903,7 +915,11 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    command, page, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
+    global in_firefox
+    arguments = sys.argv[1:]
+    in_firefox = "--firefox" in arguments
+    arguments = [a for a in arguments if a != "--firefox"]
+    command, page, rest = arguments[0], arguments[1], arguments[2:]
     commands = {"size": check_size, "frames": check_frames, "endings": check_endings,
                 "kept": check_kept,
                 "refusals": check_refusals, "file-loads-cleanly": check_file_loads_cleanly,
