@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,9 +25,6 @@ constexpr uint8_t RowFilterNone = 0;
 constexpr uint16_t MillisPerSecond = 1000;
 // Where the acTL chunk starts: after the signature and the 13 bytes of IHDR in their chunk.
 constexpr off_t AnimationChunkAt = sizeof Signature + 4 + 4 + 13 + 4;
-// The frames of a turn differ in a few hundred dots, whose runs the slowest setting packs
-// tightest; one frame is small enough that its time is never the frame's.
-constexpr int ZlibLevel = 9;
 
 void AppendWord(std::vector<uint8_t>& bytes, uint32_t word) {
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -125,9 +123,6 @@ AnimatedPngCapture::AnimatedPngCapture(std::string path, uint32_t limit, Tempora
 
 AnimatedPngCapture::~AnimatedPngCapture() {
   Abandon();
-  if (deflaterReady_) {
-    deflateEnd(&deflater_);
-  }
 }
 
 std::string AnimatedPngCapture::Where() const {
@@ -203,11 +198,6 @@ bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& err
   if (!OpenTemporary(error)) {
     return false;
   }
-  if (deflateInit(&deflater_, ZlibLevel) != Z_OK) {
-    error = "cannot write " + Where() + ": zlib cannot start";
-    return false;
-  }
-  deflaterReady_ = true;
   palette_ = standin::ColoursOf(machine.dac);
   pending_.assign(std::begin(Signature), std::end(Signature));
   std::vector<uint8_t> header;
@@ -249,15 +239,10 @@ void AnimatedPngCapture::AddFrame(const standin::Machine& machine, const FrameRe
     rows_.push_back(RowFilterNone);
     rows_.insert(rows_.end(), row, row + area.width);
   }
-  deflateReset(&deflater_);
-  squeezed_.resize(deflateBound(&deflater_, rows_.size()));
-  deflater_.next_in = rows_.data();
-  deflater_.avail_in = static_cast<uInt>(rows_.size());
-  deflater_.next_out = squeezed_.data();
-  deflater_.avail_out = static_cast<uInt>(squeezed_.size());
-  // The bound holds the whole stream, so one call finishes it.
-  deflate(&deflater_, Z_FINISH);
-  squeezed_.resize(deflater_.total_out);
+  // Rows unfiltered: on black, a dot's neighbours are black, and a filter would turn each dot
+  // into two (bench/capture_bench.cpp).
+  squeezed_.clear();
+  deflater_.Squeeze(rows_.data(), rows_.size(), squeezed_);
   if (written_ == 0) {
     AddChunk("IDAT", squeezed_);
     return;

@@ -3,13 +3,12 @@
 // that changed.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "display/host/process_signals.h"
+#include "display/host/run_deflate.h"
 #include "display/standin/machine.h"
 #include "display/standin/retrace_schedule.h"
 
@@ -87,8 +86,7 @@ class AnimatedPngCapture {
   std::vector<uint8_t> pending_;
   std::vector<uint8_t> rows_;
   std::vector<uint8_t> squeezed_;
-  z_stream deflater_{};
-  bool deflaterReady_ = false;
+  RunDeflater deflater_;
 };
 
 }  // namespace host
