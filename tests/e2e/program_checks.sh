@@ -216,6 +216,11 @@ CASES
             for variable in $variables; do
               grep -q "^  $variable " "$work/stdout" || fail "$program $arguments: no $variable"
             done
+            grep -q "^  DOTCLOUD_CAPTURE .*\.apng" "$work/stdout" ||
+              fail "$program $arguments: no animated capture"
+            # Only the x87 program reads 87.
+            [ "$(grep -c "^  87 " "$work/stdout")" -eq "$([ "$program" = dotcloud87 ] && echo 1 || echo 0)" ] ||
+              fail "$program $arguments: the 87 variable: $(grep "^  87 " "$work/stdout")"
             too_wide=$(awk 'length($0) > 79' "$work/stdout")
             [ -z "$too_wide" ] || fail "$program $arguments: lines too wide: $too_wide"
             ;;
