@@ -88,9 +88,12 @@ done
 [ "$(tr -d '\r' <"$work/NOX87.OUT")" = "Numeric co-processor required" ] ||
   fail "DOTCLD87 with 87=N wrote '$(cat -A "$work/NOX87.OUT")'"
 
-# The line README.TXT gives, in the folder the zip was unpacked into, on a screen of its own.
-line=$(tr -d '\r' <"$work/README.TXT" | sed -n 's/^ *\(dosbox .*DOTCLOUD\.COM.*\)$/\1/p')
+# The line README.TXT gives, in the folder the zip was unpacked into, on a screen of its own. It
+# names a 386 build, the one that keeps every retrace at DOSBox's default speed.
+line=$(tr -d '\r' <"$work/README.TXT" | sed -n 's/^ *\(dosbox .*\.COM.*\)$/\1/p')
 [ "$(wc -l <<<"$line")" -eq 1 ] && [ -n "$line" ] || fail "README.TXT gives no one DOSBox line: $line"
+shown=$(sed -n 's/.* \([A-Z0-9]*\)\.COM.*/\1/p' <<<"$line")
+[[ $shown == *386 ]] || fail "README.TXT's DOSBox line runs $shown, not a 386 build"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   # shellcheck source=tests/e2e/virtual_x.sh
   . "$(dirname "$0")/../e2e/virtual_x.sh"
@@ -101,7 +104,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     fail "'$line' opened no window: $(cat "$work/dosbox.log")"
   # DOSBox opens its window before the program runs; the program's mode 13h sets its size.
   for _ in $(seq 50); do
-    xdotool getwindowname "$window" | grep -q 'Program: *DOTCLOUD' && break
+    xdotool getwindowname "$window" | grep -q "Program: *$shown" && break
     sleep 0.1
   done
   # The text screen shows while the program computes its table and cloud, longer on an 80186
