@@ -16,6 +16,7 @@
 #include "display/host/presenters/window_keys.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/presenters/window_system.h"
+#include "display/host/presenters/x_server_loss.h"
 #include "display/host/program_exit.h"
 #include "display/host/scaling.h"
 #include "display/standin/retrace_schedule.h"
@@ -26,7 +27,7 @@ namespace {
 // How the settings ask the window to show the frame.
 struct WindowChoice {
   Scaling scaling = Scaling::Sharp;
-  bool fullscreen = false;  // from the start; Alt+Enter still toggles it
+  bool fullscreen = false;  // from the start; Alt+Enter and F11 still toggle it
 };
 
 class WindowPresenter final : public Presenter {
@@ -45,7 +46,8 @@ class WindowPresenter final : public Presenter {
     }
     sdlStarted_ = true;
     driver_ = SDL_GetCurrentVideoDriver();
-    // The place is the window's too when it starts fullscreen: Alt+Enter goes back to it.
+    EndWhenXServerGoes();
+    // The place is the window's too when it starts fullscreen: leaving fullscreen goes back to it.
     const Rect place = FirstPlace();
     const Uint32 fullscreen = choice_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window_ = SDL_CreateWindow(
@@ -137,6 +139,12 @@ class WindowPresenter final : public Presenter {
   }
 
   void Shut() override {
+    if (XServerLost()) {
+      // Every call below would reach the dead connection; the process ends now instead.
+      window_ = nullptr;
+      sdlStarted_ = false;
+      return;
+    }
     canvas_.Close();
     if (window_ != nullptr) {
       SDL_DestroyWindow(window_);
@@ -166,15 +174,15 @@ class WindowPresenter final : public Presenter {
         cursor_.Moved(standin::MonotonicNanos());
         break;
       case SDL_KEYDOWN:
-        HandleKey(event.key.keysym, machine);
+        HandleKey(event.key, machine);
         break;
       default:
         break;
     }
   }
 
-  void HandleKey(const SDL_Keysym& key, standin::Machine& machine) {
-    switch (MeaningOf(key)) {
+  void HandleKey(const SDL_KeyboardEvent& press, standin::Machine& machine) {
+    switch (MeaningOf(press.keysym, press.repeat != 0)) {
       case WindowKey::CtrlBreak:
         machine.PressCtrlBreak();
         break;
@@ -187,7 +195,7 @@ class WindowPresenter final : public Presenter {
         ShowNotice(TakeScreenshot(machine, title_));
         break;
       case WindowKey::Keystroke:
-        machine.keys.Store(KeystrokeOf(key));
+        machine.keys.Store(KeystrokeOf(press.keysym));
         break;
       case WindowKey::Ignored:
         break;
