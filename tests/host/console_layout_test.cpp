@@ -1,4 +1,5 @@
 #include "display/host/presenters/console_layout.h"
+#include "display/standin/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(ConsolePictureRect, IsTheWindowsSharpFourByThreeCentredWithWholeStepsBehind
     SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);
     const Rect picture = ConsolePictureRect(c.screen);
     EXPECT_EQ(picture, c.picture);
-    EXPECT_EQ(SharpSteps(Size{picture.width, picture.height}), c.steps);
+    EXPECT_EQ(standin::SharpSteps(Size{picture.width, picture.height}), c.steps);
   }
 }
 

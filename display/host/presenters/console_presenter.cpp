@@ -20,10 +20,10 @@
 #include "display/host/presenters/console_screen.h"
 #include "display/host/presenters/console_terminal.h"
 #include "display/host/presenters/presenter_table.h"
-#include "display/host/presenters/sharp_scaler.h"
 #include "display/host/process_signals.h"
 #include "display/host/program_exit.h"
 #include "display/standin/retrace_schedule.h"
+#include "display/standin/sharp_scaler.h"
 
 namespace host {
 namespace {
@@ -62,7 +62,7 @@ class ConsolePresenter final : public Presenter {
     const Size mode = screen_->Mode();
     picture_.assign(static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), 0);
     place_ = ConsolePictureRect(mode);
-    scaler_.Layout(Size{place_.width, place_.height}, Scaling::Sharp);
+    scaler_.Layout(Size{place_.width, place_.height});
     return true;
   }
 
@@ -206,7 +206,7 @@ class ConsolePresenter final : public Presenter {
   bool graphics_ = false;
   std::vector<uint32_t> picture_;  // the whole screen, black around the picture
   Rect place_;
-  SharpScaler scaler_;
+  standin::SharpScaler scaler_;
   // Rows of picture_ not yet put on the screen.
   int changedFirst_ = 0;
   int changedEnd_ = 0;
