@@ -29,8 +29,15 @@ EM_JS(void, BridgeShowPageFrame,
 });
 EM_JS(void, BridgeOpenPagePicture, (), { Module.openPicture(); });
 EM_JS(void, BridgePlacePagePicture,
-      (int frameWidth, int frameHeight, int x, int y, int width, int height),
-      { Module.placePicture(frameWidth, frameHeight, x, y, width, height); });
+      (int x, int y, int width, int height, int canvasWidth, int canvasHeight),
+      { Module.placePicture(x, y, width, height, canvasWidth, canvasHeight); });
+// A view of the program's memory, made anew each time: memory that grows is a new buffer.
+EM_JS(void, BridgePutPagePicture,
+      (const uint32_t* pixels, int width, int height, int x, int y, int partWidth,
+       int partHeight), {
+  const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+  Module.putPicture(new ImageData(bytes, width, height), x, y, partWidth, partHeight);
+});
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -107,8 +114,11 @@ void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
 void OpenPagePicture() {
   BridgeOpenPagePicture();
 }
-void PlacePagePicture(int frameWidth, int frameHeight, int x, int y, int width, int height) {
-  BridgePlacePagePicture(frameWidth, frameHeight, x, y, width, height);
+void PlacePagePicture(standin::Rect place, standin::Size canvas) {
+  BridgePlacePagePicture(place.x, place.y, place.width, place.height, canvas.width, canvas.height);
+}
+void PutPagePicture(const uint32_t* pixels, int width, int height, standin::Rect part) {
+  BridgePutPagePicture(pixels, width, height, part.x, part.y, part.width, part.height);
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);
