@@ -31,12 +31,15 @@ EM_JS(void, BridgeOpenPagePicture, (), { Module.openPicture(); });
 EM_JS(void, BridgePlacePagePicture,
       (int x, int y, int width, int height, int canvasWidth, int canvasHeight),
       { Module.placePicture(x, y, width, height, canvasWidth, canvasHeight); });
-// A view of the program's memory, made anew each time: memory that grows is a new buffer.
+// A view of the program's memory, made anew each time: memory that grows is a new buffer. Each
+// part is four ints: x, y, width and height.
 EM_JS(void, BridgePutPagePicture,
-      (const uint32_t* pixels, int width, int height, int x, int y, int partWidth,
-       int partHeight), {
-  const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-  Module.putPicture(new ImageData(bytes, width, height), x, y, partWidth, partHeight);
+      (const uint32_t* pixels, int width, int height, const int* parts, int count), {
+  const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                              width, height);
+  for (let at = parts >> 2; at < (parts >> 2) + count * 4; at += 4) {
+    Module.putPicture(image, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+  }
 });
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
@@ -117,8 +120,10 @@ void OpenPagePicture() {
 void PlacePagePicture(standin::Rect place, standin::Size canvas) {
   BridgePlacePagePicture(place.x, place.y, place.width, place.height, canvas.width, canvas.height);
 }
-void PutPagePicture(const uint32_t* pixels, int width, int height, standin::Rect part) {
-  BridgePutPagePicture(pixels, width, height, part.x, part.y, part.width, part.height);
+void PutPagePicture(const uint32_t* pixels, int width, int height,
+                    std::span<const standin::Rect> parts) {
+  static_assert(sizeof(standin::Rect) == 4 * sizeof(int));
+  BridgePutPagePicture(pixels, width, height, &parts.data()->x, static_cast<int>(parts.size()));
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);

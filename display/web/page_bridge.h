@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "display/display.h"
 #include "display/standin/picture_fit.h"
@@ -31,8 +32,9 @@ void DiscardPageInput();
 void OpenPagePicture();
 // The picture's place in the viewport, in device pixels, and the size of its canvas.
 void PlacePagePicture(standin::Rect place, standin::Size canvas);
-// Puts the part of the canvas's pixels given, width by height of them, into the canvas.
-void PutPagePicture(const uint32_t* pixels, int width, int height, standin::Rect part);
+// Puts the parts of the canvas's pixels given, width by height of them, into the canvas.
+void PutPagePicture(const uint32_t* pixels, int width, int height,
+                    std::span<const standin::Rect> parts);
 // A finished frame, for the page's test hook: the frame memory and the palette as 8-bit red,
 // green and blue.
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette);

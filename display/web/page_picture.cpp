@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "display/standin/machine.h"
 #include "display/standin/picture_fit.h"
@@ -18,8 +18,7 @@ namespace {
 struct PagePicture {
   standin::SharpScaler scaler;
   // The canvas's pixels as the page puts them: red, green, blue and alpha bytes in order.
-  // (An array, where a vector's assign would take more of the page's budget.)
-  std::unique_ptr<uint32_t[]> pixels;
+  std::vector<uint32_t> pixels;
   bool fresh = false;
 };
 
@@ -31,30 +30,17 @@ constexpr uint32_t CanvasPixelOf(standin::Rgb colour) {
          uint32_t{standin::GreenOf(colour)} << 8 | standin::RedOf(colour);
 }
 
-// Paints every changed picture pixel and puts the rectangle that holds them all: the changes
-// of a frame lie all over it, and one put costs the browser less than many.
+// Paints every changed picture pixel and puts each rectangle the scaler wrote: a few hundred
+// small puts cost the browser less than the one rectangle around them all, which is nearly the
+// whole picture (bench/page_cost.py).
 void PaintChanges() {
   const standin::Machine& machine = standin::StandInMachine();
   standin::Colours colours = standin::ColoursOf(machine.dac);
   std::transform(colours.begin(), colours.end(), colours.begin(), CanvasPixelOf);
   const standin::Size size = picture.scaler.Picture();
-  const auto written = picture.scaler.Scale(machine.frame.data(), colours, picture.pixels.get(),
+  const auto written = picture.scaler.Scale(machine.frame.data(), colours, picture.pixels.data(),
                                             size.width, standin::FrameWrites());
-  if (written.empty()) {
-    return;
-  }
-  int left = size.width;
-  int top = size.height;
-  int right = 0;
-  int bottom = 0;
-  for (const standin::Rect& part : written) {
-    left = std::min(left, part.x);
-    top = std::min(top, part.y);
-    right = std::max(right, part.x + part.width);
-    bottom = std::max(bottom, part.y + part.height);
-  }
-  PutPagePicture(picture.pixels.get(), size.width, size.height,
-                 standin::Rect{left, top, right - left, bottom - top});
+  PutPagePicture(picture.pixels.data(), size.width, size.height, written);
 }
 
 }  // namespace
@@ -68,8 +54,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void FitPagePicture(int viewportWidth, int viewp
   const standin::Size canvas{place.width % FrameWidth != 0 ? place.width : FrameWidth,
                              std::max(1, place.height)};
   picture.scaler.Layout(canvas);
-  picture.pixels.reset(
-      new uint32_t[static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height)]());
+  picture.pixels.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height), 0);
   PlacePagePicture(place, canvas);
   PaintChanges();
 }
@@ -79,7 +64,7 @@ void NoteFinishedFrame() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void PaintPagePicture() {
-  if (picture.fresh && picture.pixels) {
+  if (picture.fresh && !picture.pixels.empty()) {
     picture.fresh = false;
     PaintChanges();
   }
