@@ -4,7 +4,8 @@
     emulator_check.py BIN_DIR TERMINAL MODE ENDING [VARIABLE=VALUE ...]
 
 TERMINAL is xterm, xterm-vt340, xterm-truetype, screen (GNU screen inside xterm), tmux-vt340
-(tmux with allow-passthrough on, inside xterm -ti vt340), urxvt, mlterm or kitty; the variables are set for the program only. The program must say (on its statistics
+and tmux-kitty (tmux with allow-passthrough on, inside xterm -ti vt340 or kitty), urxvt, mlterm
+or kitty; the variables are set for the program only. The program must say (on its statistics
 line) it chose MODE, e.g. "256 colours, UTF-8" or "kitty graphics". ENDING is key, ctrl-c, ctrl-z (then continued and a key),
 term (SIGTERM) or quit-pair (two SIGQUITs 30 us apart, sent by the program SIGNAL_PAIR names).
 
@@ -63,6 +64,12 @@ PALETTES = {
 COLOURS = "#%02x%02x%02x" % FOREGROUND, "#%02x%02x%02x" % BACKGROUND
 XTERM = ["xterm", "-geometry", f"{COLUMNS}x{ROWS}", "-b", "0", "-fg", COLOURS[0], "-bg",
          COLOURS[1], "+sb"]
+KITTY = ["kitty", "--config", "NONE", "-o", f"foreground={COLOURS[0]}", "-o",
+         f"background={COLOURS[1]}", "-o", f"initial_window_width={COLUMNS}c", "-o",
+         f"initial_window_height={ROWS}c", "-o", "remember_window_size=no", "-o",
+         "cursor_blink_interval=0", "-o", "window_padding_width=0", "-o",
+         "placement_strategy=top-left"]
+TMUX = ["tmux", "-S", "{tmuxsocket}", "-f", "{tmuxconf}", "new-session", "bash"]
 TERMINALS = {
     "xterm": (XTERM, "XTerm", set(), False),
     "xterm-vt340": (XTERM + ["-ti", "vt340"], "XTerm", set(), False),
@@ -70,17 +77,13 @@ TERMINALS = {
     # screen passes the 256 colours on as the outer TERM allows: xterm's says 8, so screen
     # shows them in xterm's 16.
     "screen": (XTERM + ["-e", "screen", "-c", "{screenrc}", "bash"], "XTerm", XTERM_16, False),
-    "tmux-vt340": (XTERM + ["-ti", "vt340", "-e", "tmux", "-S", "{tmuxsocket}", "-f", "{tmuxconf}",
-                            "new-session", "bash"], "XTerm", set(), False),
+    "tmux-vt340": (XTERM + ["-ti", "vt340", "-e"] + TMUX, "XTerm", set(), False),
+    "tmux-kitty": (KITTY + ["--"] + TMUX, "kitty", set(), False),
     "urxvt": (["urxvt", "-geometry", f"{COLUMNS}x{ROWS}", "-b", "0", "-fg", COLOURS[0], "-bg",
                COLOURS[1], "+sb"], "URxvt", set(), False),
     "mlterm": (["mlterm", "-g", f"{COLUMNS}x{ROWS}", "-f", COLOURS[0], "-b", COLOURS[1],
                 "-O", "none"], "mlterm", set(), True),
-    "kitty": (["kitty", "--config", "NONE", "-o", f"foreground={COLOURS[0]}", "-o",
-               f"background={COLOURS[1]}", "-o", f"initial_window_width={COLUMNS}c", "-o",
-               f"initial_window_height={ROWS}c", "-o", "remember_window_size=no", "-o",
-               "cursor_blink_interval=0", "-o", "window_padding_width=0", "-o",
-               "placement_strategy=top-left"], "kitty", set(), False),
+    "kitty": (KITTY, "kitty", set(), False),
 }
 
 
@@ -208,7 +211,7 @@ exec sleep 600
         command = [part.replace("{screenrc}", self.file("screenrc"))
                    .replace("{tmuxsocket}", self.file("tmux.socket"))
                    .replace("{tmuxconf}", self.file("tmux.conf")) for part in command]
-        if self.terminal not in ("screen", "tmux-vt340"):
+        if self.terminal != "screen" and not self.terminal.startswith("tmux"):
             command = command + ["-e" if command[0] != "kitty" else "--", "bash"]
         command = command + [self.file("pane.sh")]
         environment = dict(os.environ, DISPLAY=self.display, HOME=self.work,
@@ -254,7 +257,7 @@ exec sleep 600
         enough apart for kitty, which draws on its own time, to have drawn in between."""
         previous = self.shot()
         for _ in range(20):
-            time.sleep(1.0 if self.terminal == "kitty" else 0.3)
+            time.sleep(1.0 if self.terminal.endswith("kitty") else 0.3)
             current = self.shot()
             if current.rows == previous.rows:
                 return current
@@ -349,7 +352,7 @@ def check_graphics(run, screen, mode):
                 raise Failure(f"pixel {x},{y} is not one colour at scale {scale}: {colours}")
             picture.append(colours.pop())
     # Sixel colours are given in percent, so they come back within a step of 255/100.
-    tolerance = 0 if mode == "kitty graphics" else 2
+    tolerance = 0 if mode.startswith("kitty graphics") else 2
     # Newest first: a busy terminal may be showing one from well before the last.
     frames = sorted(glob.glob(run.file("frames/frame-*.png")))
     best = None
