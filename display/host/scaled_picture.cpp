@@ -8,7 +8,7 @@ ScaledPicture::ScaledPicture(standin::Size size)
     : size_(size),
       pixels_(static_cast<size_t>(size.width) * static_cast<size_t>(size.height)),
       rgb_(pixels_.size() * BytesPerPixel) {
-  scaler_.Layout(size, Scaling::Sharp);
+  scaler_.Layout(size);
 }
 
 standin::Rect ScaledPicture::Draw(const standin::Machine& machine) {

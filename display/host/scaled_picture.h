@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/host/presenters/sharp_scaler.h"
 #include "display/standin/machine.h"
 #include "display/standin/picture_fit.h"
+#include "display/standin/sharp_scaler.h"
 
 namespace host {
 
@@ -26,7 +26,7 @@ class ScaledPicture {
 
  private:
   standin::Size size_;
-  SharpScaler scaler_;
+  standin::SharpScaler scaler_;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> rgb_;
 };

@@ -501,8 +501,8 @@ sys.stdout.buffer.write(b"P6 %d %d 255\n" % (width, height) + pixels)' "$here" "
 
   escaped-message)
     # A hostile value reaches standard error as one short line with no control byte in it:
-    # one of our settings, or what names the window system to the window, which the window
-    # system's library may repeat in its own words.
+    # one of our settings, or what names the window system to the window or to the screensaver
+    # hack, which the window system's library may repeat in its own words.
     long=$(head -c 100000 /dev/zero | tr '\0' x)
     for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long" \
       $'\e]2;owned\a\e[31m:9\nsecond line' "$(head -c 300 /dev/zero | tr '\0' 9)"; do
@@ -511,13 +511,16 @@ sys.stdout.buffer.write(b"P6 %d %d 255\n" % (width, height) + pixels)' "$here" "
         # A capture folder that could be made would be made, so it is given a missing parent.
         prefix=
         [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
-        for program in dotcloud87 dotcloud; do
+        programs=(dotcloud87 dotcloud)
+        [ "$name" != DISPLAY ] || programs+=("xscreensaver/dotcloud -root")
+        for program in "${programs[@]}"; do
           if [[ $name == DOTCLOUD_* ]]; then
             run "$program" "$name=$prefix$value"
           else
             rc=0
+            # shellcheck disable=SC2086 # the hack's words after its name
             env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
-              DOTCLOUD_DISPLAY=window "$name=$value" timeout 20 "$bin/$program" </dev/null \
+              DOTCLOUD_DISPLAY=window "$name=$value" timeout 20 "$bin/"$program </dev/null \
               >"$work/stdout" 2>"$work/stderr" || rc=$?
           fi
           [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
@@ -595,6 +598,19 @@ WAYLAND_DISPLAY=gone-$number XDG_RUNTIME_DIR=$runtime DISPLAY=:$number|cannot op
 SDL_VIDEODRIVER=gone-$number|cannot open a window (SDL: "gone-$number not available")
 EOF
     rmdir "$runtime"
+    # The screensaver hack names the display it was given, or says it was given none.
+    while IFS='|' read -r variables expected; do
+      rc=0
+      # shellcheck disable=SC2086 # the variables are words to hand to env
+      env -u DISPLAY $variables timeout 20 "$bin/xscreensaver/dotcloud" -root >"$work/stdout" \
+        2>"$work/stderr" </dev/null || rc=$?
+      [ "$rc" -eq 1 ] || fail "the hack with ${variables:-no DISPLAY}: exit code $rc"
+      [ "$(cat "$work/stderr")" = "dotcloud: cannot draw as a screensaver: $expected" ] ||
+        fail "the hack with ${variables:-no DISPLAY}: $(cat "$work/stderr")"
+    done <<EOF
+DISPLAY=:$number|cannot open display ":$number"
+|cannot open the X display: DISPLAY is not set
+EOF
     ;;
 
   paced-headless)
