@@ -130,6 +130,20 @@ def find_frame(shot, frames, before, torn=False):
     return None
 
 
+def connect(path, deadline):
+    """A connection to one of qemu's sockets, which exist a moment before qemu listens on them."""
+    while True:
+        connection = socket.socket(socket.AF_UNIX)
+        try:
+            connection.connect(path)
+            return connection
+        except (FileNotFoundError, ConnectionRefusedError):
+            connection.close()
+            if time.monotonic() > deadline:
+                raise Failure(f"qemu opened no socket {path}")
+            time.sleep(0.05)
+
+
 class Machine:
     def __init__(self, work, device, arguments, booted=True):
         self.work = work
@@ -146,19 +160,20 @@ class Machine:
             "-serial", "chardev:serial", "-monitor", f"unix:{monitor},server=on,wait=off",
         ] + screens
         self.qemu = subprocess.Popen(command, stdin=subprocess.DEVNULL)
-        for _ in range(200):
-            if os.path.exists(serial) and os.path.exists(monitor):
-                break
-            time.sleep(0.05)
-        self.serial = socket.socket(socket.AF_UNIX)
-        self.serial.connect(serial)
-        self.serial.settimeout(60)
-        self.lines = self.serial.makefile("rwb", buffering=0)
-        self.monitor = socket.socket(socket.AF_UNIX)
-        self.monitor.connect(monitor)
-        self.monitor.settimeout(10)
-        if booted:
-            self.expect("started")
+        try:
+            deadline = time.monotonic() + 30
+            self.serial = connect(serial, deadline)
+            self.serial.settimeout(60)
+            self.lines = self.serial.makefile("rwb", buffering=0)
+            self.monitor = connect(monitor, deadline)
+            self.monitor.settimeout(10)
+            if booted:
+                self.expect("started")
+        except BaseException:
+            # qemu holds the test's output open: left running, the test would never end.
+            self.qemu.kill()
+            self.qemu.wait()
+            raise
 
     def expect(self, word):
         while True:
@@ -196,6 +211,8 @@ class Machine:
 
     def screendump(self, name):
         path = os.path.join(self.work, name)
+        if os.path.exists(path):
+            os.remove(path)
         self.command(f"screendump {path}")
         for _ in range(100):
             if os.path.exists(path) and os.path.getsize(path) > 0:
@@ -223,17 +240,39 @@ def capture(bin_dir, work):
     return [read_frame(os.path.join(frames_dir, n)) for n in names]
 
 
+def drawn_screendump(machine, name):
+    """The screen with the program stopped, once it has drawn: on a loaded machine, its first
+    frame can come seconds after it starts. A picture, right or wrong, is taken at once."""
+    deadline = time.monotonic() + 60
+    while True:
+        time.sleep(0.5)
+        machine.ask("stop", "stopped")
+        shot = machine.screendump(name)
+        machine.ask("go", "going")
+        x, y, w, h = picture_rect(shot.shape[1], shot.shape[0])
+        if shot[y:y + h, x:x + w].any() or time.monotonic() > deadline:
+            return shot
+
+
+def changed_screendump(machine, name, before):
+    """The screen once it no longer shows what it showed before, or as it is after a while: a
+    loaded machine's console can take a moment to draw."""
+    deadline = time.monotonic() + 30
+    while True:
+        shot = machine.screendump(name)
+        if not np.array_equal(shot, before) or time.monotonic() > deadline:
+            return shot
+        time.sleep(0.5)
+
+
 def check_pictures(bin_dir, work, device, arguments, key, code, torn=False, switching=False):
     machine = Machine(work, device, [f"DOTCLOUD_CLOCK={Clock}"] + arguments, booted=False)
-    frames = capture(bin_dir, work)
-    machine.expect("started")
     try:
+        frames = capture(bin_dir, work)
+        machine.expect("started")
         shown = -1
         for turn in range(2):
-            time.sleep(0.5)
-            machine.ask("stop", "stopped")
-            shot = machine.screendump(f"shot{turn}.ppm")
-            machine.ask("go", "going")
+            shot = drawn_screendump(machine, f"shot{turn}.ppm")
             found = find_frame(shot, frames, shown, torn)
             if found is None:
                 raise Failure(f"screendump {turn} ({shot.shape[1]}x{shot.shape[0]}) equals no "
@@ -249,10 +288,7 @@ def check_pictures(bin_dir, work, device, arguments, key, code, torn=False, swit
             if find_frame(away, frames, -1) is not None or not away.any():
                 raise Failure("Ctrl+Alt+F2 did not show the second terminal")
             machine.command("sendkey ctrl-alt-f1")
-            time.sleep(1)
-            machine.ask("stop", "stopped")
-            back = machine.screendump("back.ppm")
-            machine.ask("go", "going")
+            back = drawn_screendump(machine, "back.ppm")
             if find_frame(back, frames, -1) is None:
                 raise Failure("Ctrl+Alt+F1 from the second terminal did not bring the dots back")
         # Another program asking for the console meanwhile, on a terminal not shown, is told
@@ -271,9 +307,9 @@ def check_pictures(bin_dir, work, device, arguments, key, code, torn=False, swit
         if exit_code != code or errors:
             raise Failure(f"after {key}: exit code {exit_code}, not {code}; {errors}")
         # The text console draws again: what is written there shows.
-        after = machine.screendump("after.ppm")
+        after = changed_screendump(machine, "after.ppm", shot)
         machine.ask("write", "written")
-        written = machine.screendump("written.ppm")
+        written = changed_screendump(machine, "written.ppm", after)
         if np.array_equal(after, shot) or np.array_equal(written, after):
             raise Failure("the text console did not come back after the program ended")
     finally:
