@@ -18,10 +18,10 @@ foreach(build_and_program x87:dotcloud87 float48:dotcloud)
     string(REPLACE "/" ";" clock_and_key ${clock_and_key})
     list(GET clock_and_key 0 clock)
     list(GET clock_and_key 1 key_after)
-    add_test(NAME dos.fidelity.${build}.${clock}
+    add_test(NAME programs.dos.fidelity.${build}.${clock}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fidelity_test.sh ${com_dir}
               $<TARGET_FILE:${program}> ${build} ${clock} ${key_after})
-    add_test(NAME dos.i186.fidelity.${build}.${clock}
+    add_test(NAME programs.dos.i186.fidelity.${build}.${clock}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fidelity_test.sh ${com186_dir}
               $<TARGET_FILE:${program}> ${build} ${clock} ${key_after})
     # The same comparisons for the emulated processors (emulated/emulated_tests.cmake).

@@ -39,15 +39,15 @@ foreach(cpu_and_want 80186:stops 286:stops 386:runs)
   string(REPLACE ":" ";" cpu_and_want ${cpu_and_want})
   list(GET cpu_and_want 0 cpu)
   list(GET cpu_and_want 1 want)
-  add_test(NAME dos.emulated.${cpu}.386_instruction_${want}
+  add_test(NAME programs.dos.emulated.${cpu}.386_instruction_${want}
     COMMAND bash ${here}/processor_test.sh emulated-${cpu} ${com_dir}/USES386.COM ${want})
-  list(APPEND emulated_tests dos.emulated.${cpu}.386_instruction_${want})
+  list(APPEND emulated_tests programs.dos.emulated.${cpu}.386_instruction_${want})
 endforeach()
 # This tree's programs are GCC's 16-bit code, which needs a 386.
 foreach(program DOTCLOUD DOTCLD87)
-  add_test(NAME dos.emulated.80186.${program}_needs_a_386
+  add_test(NAME programs.dos.emulated.80186.${program}_needs_a_386
     COMMAND bash ${here}/processor_test.sh emulated-80186 ${com_dir}/${program}.COM stops)
-  list(APPEND emulated_tests dos.emulated.80186.${program}_needs_a_386)
+  list(APPEND emulated_tests programs.dos.emulated.80186.${program}_needs_a_386)
 endforeach()
 
 foreach(set_and_cpu i186:80186 i186:286 i386:386)
@@ -59,7 +59,7 @@ foreach(set_and_cpu i186:80186 i186:286 i386:386)
   else()
     set(programs ${com_dir})
   endif()
-  set(prefix dos.emulated.${cpu}.${set})
+  set(prefix programs.dos.emulated.${cpu}.${set})
   foreach(case IN LISTS console_cases)
     add_test(NAME ${prefix}.console.${case}
       COMMAND bash ${here}/console_test.sh --machine emulated-${cpu} ${programs} ${case})
