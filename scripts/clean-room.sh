@@ -154,8 +154,8 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
   [ -s "$file" ] && sources+=("$file")
 done
 [ ${#sources[@]} -gt 0 ] || fail "cannot make the root: this machine has no apt sources"
-# git makes the clone a new user starts from; mount, which every Debian has (priority required),
-# is named for the tests that mount.
+# git makes the clone a new user starts from; mount, which the apt variant's essential packages
+# leave out, is there for whatever mounts inside.
 bootstrap=(mmdebstrap --variant=apt --include=git,mount --aptopt='Acquire::Retries "3"'
   bookworm)
 key=$({

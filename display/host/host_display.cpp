@@ -28,6 +28,9 @@ HostDisplay& display = *new HostDisplay;
 
 void TakeSignals(standin::Machine& machine) {
   if (const int signal = EndingSignal(); signal != 0) {
+    if (display.presenter->EndsBySignal(signal)) {
+      EndProgramBySignal(signal);
+    }
     EndProgram(display.presenter->EndingCode(signal));
   }
   for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {

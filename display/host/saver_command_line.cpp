@@ -1,5 +1,6 @@
 #include "display/host/saver_command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,17 +10,31 @@
 namespace host {
 namespace {
 
+// The X protocol keeps the top three bits of a resource id clear.
+constexpr unsigned long long LargestWindowId = 0x1FFFFFFF;
+
+// A window id and nothing around it: strtoull alone would take a leading space or sign, and a
+// number past the protocol's ids would be cut to one that may name another window.
 bool ParseWindowId(const char* text, unsigned long& window) {
-  if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') {
+  if (text == nullptr || std::isdigit(static_cast<unsigned char>(*text)) == 0) {
     return false;
   }
   char* end = nullptr;
   errno = 0;
-  window = std::strtoul(text, &end, 0);
-  return errno == 0 && *end == '\0' && window != 0;
+  const unsigned long long id = std::strtoull(text, &end, 0);
+  if (errno != 0 || *end != '\0' || id == 0 || id > LargestWindowId) {
+    return false;
+  }
+  window = static_cast<unsigned long>(id);
+  return true;
 }
 
 }  // namespace
+
+bool IsAddToListOption(const char* word) {
+  return std::strcmp(word, "-add-to-xscreensaver") == 0 ||
+         std::strcmp(word, "--add-to-xscreensaver") == 0;
+}
 
 bool ReadSaverCommandLine(int argc, const char* const* argv, const EnvironmentLookup& lookup,
                           HostSettings& settings, std::string& error) {

@@ -95,7 +95,7 @@ const SettingName Settings[] = {
     {"DOTCLOUD_CLOCK", "HH:MM:SS.hh, the time of day that seeds the cloud"},
     {"DOTCLOUD_KEY_AFTER", "N, a key after N retraces"},
     {"DOTCLOUD_BREAK_AFTER", "N, a Ctrl-Break after N retraces"},
-    {"DOTCLOUD_CAPTURE", "a folder for every frame as PNG"},
+    {"DOTCLOUD_CAPTURE", "a folder for PNG frames, or FILE.apng for one file"},
     {"DOTCLOUD_CAPTURE_FRAMES", "N, at most N frames captured"},
     {"DOTCLOUD_HEADLESS_PACED", "0 or 1, headless at the VGA's pace"},
 };

@@ -17,6 +17,7 @@
   const DoubleClickMillis = 400;
   const PointerIdleMillis = 2000;
   const FocusingPressMillis = 300;
+  const ButtonGapPixels = 12;  // between the fullscreen button and the edge of the viewport
 
   let screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
@@ -47,10 +48,31 @@
 
   // The browser places the picture on whole CSS pixels, so it is put on one, to the left and up.
   function placePicture({ x, y, width, height }) {
+    const left = Math.floor(x / ratio);
+    const top = Math.floor(y / ratio);
     Object.assign(screen.style, {
-      width: `${width / ratio}px`, height: `${height / ratio}px`,
-      left: `${Math.floor(x / ratio)}px`, top: `${Math.floor(y / ratio)}px`,
+      width: `${width / ratio}px`, height: `${height / ratio}px`, left: `${left}px`,
+      top: `${top}px`,
     });
+    placeButton(left, top, width / ratio, height / ratio);
+  }
+
+  // The fullscreen button goes in a corner of the margin beside, above or below the picture,
+  // never over it; where no margin holds it, there is none, and a double click still goes
+  // fullscreen.
+  function placeButton(left, top, width, height) {
+    fullscreen.hidden = false;
+    const room = (size) => size >= ButtonGapPixels * 2 +
+                               Math.max(fullscreen.offsetWidth, fullscreen.offsetHeight);
+    const right = window.innerWidth - left - width;
+    const below = window.innerHeight - top - height;
+    const place = room(right) || room(top) ? 'top' : room(below) ? 'bottom' : null;
+    Object.assign(fullscreen.style, {
+      right: `${ButtonGapPixels}px`,
+      top: place === 'top' ? `${ButtonGapPixels}px` : '',
+      bottom: place === 'bottom' ? `${ButtonGapPixels}px` : '',
+    });
+    fullscreen.hidden = !place || !document.fullscreenEnabled;
   }
 
   function showScreen(graphics) {
@@ -159,7 +181,18 @@
     return named ? parameters : [...parameters, ['build', chosen]];
   }
 
+  // The address names the program running, so that a reload or a bookmark runs it again.
+  let addressed = addressBuild;
+
+  function nameInAddress(chosen) {
+    if (chosen !== addressed) {
+      addressed = chosen;
+      history.replaceState(history.state, '', `?${new URLSearchParams(parametersFor(chosen))}`);
+    }
+  }
+
   function start(chosen) {
+    nameInAddress(chosen);
     if (run) {
       run.worker.terminate();
       // A canvas is handed to one worker only.
@@ -224,12 +257,18 @@
   other.addEventListener('click', () => start(document.body.dataset.build === Builds[0] ?
                                               Builds[1] : Builds[0]));
   fullscreen.addEventListener('click', toggleFullscreen);
-  fullscreen.hidden = !document.fullscreenEnabled;
   document.addEventListener('visibilitychange', () => {
     if (run.channel) {
       run.channel.send('visibility', { hidden: document.hidden });
     }
   });
+  // Served over https or from localhost the page can be installed, and once visited opens with
+  // no network; from file:// there is nothing to install, nor a manifest the browser would read.
+  if (window.location.protocol !== 'file:' && navigator.serviceWorker) {
+    document.head.append(Object.assign(document.createElement('link'),
+                                       { rel: 'manifest', href: 'dotcloud.webmanifest' }));
+    navigator.serviceWorker.register('service_worker.js').catch(() => {});
+  }
   showPointer();
   start(addressBuild);
 })();

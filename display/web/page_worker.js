@@ -148,6 +148,10 @@ function runProgram() {
   }
 
   function start({ parameters, canvas: given, hidden: startsHidden, hooked: hooks }) {
+    if (typeof WebAssembly !== 'object') {
+      page.send('failed', { reason: 'it has no WebAssembly, or has it turned off' });
+      return;
+    }
     canvas = given;
     hidden = startsHidden;
     hooked = hooks;

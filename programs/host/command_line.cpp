@@ -28,6 +28,11 @@ std::string HelpText(const ProgramDescription& program) {
     std::snprintf(line, sizeof line, "  %-24s %s\n", setting.name, setting.values);
     text += line;
   }
+  if (program.readsVariable87) {
+    text +=
+        "  87                       Y or N, a coprocessor or none (env 87=N ...);\n"
+        "                           unset, the processor is asked\n";
+  }
   text += "\nOther arguments are ignored. The manual: man " + name + "\n";
   return text;
 }

@@ -32,6 +32,9 @@ class Presenter {
   // The exit code after an ending signal (SIGINT aside, which is a Ctrl-Break): by default the
   // shell's 128 + signal.
   virtual int EndingCode(int signal) const { return 128 + signal; }
+  // Whether an ending signal ends the program by that signal itself, once all is given back,
+  // rather than by an exit code.
+  virtual bool EndsBySignal(int) const { return false; }
   // Gives back whatever was taken over (window, terminal state). Safe to call more than once,
   // and from a signal's ending.
   virtual void Shut() = 0;

@@ -16,6 +16,7 @@
 #include "display/host/presenters/window_keys.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/presenters/window_system.h"
+#include "display/host/presenters/x_server_loss.h"
 #include "display/host/program_exit.h"
 #include "display/host/scaling.h"
 #include "display/standin/retrace_schedule.h"
@@ -45,6 +46,7 @@ class WindowPresenter final : public Presenter {
     }
     sdlStarted_ = true;
     driver_ = SDL_GetCurrentVideoDriver();
+    EndWhenXServerGoes();
     // The place is the window's too when it starts fullscreen: Alt+Enter goes back to it.
     const Rect place = FirstPlace();
     const Uint32 fullscreen = choice_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
@@ -137,6 +139,12 @@ class WindowPresenter final : public Presenter {
   }
 
   void Shut() override {
+    if (XServerLost()) {
+      // Every call below would reach the dead connection; the process ends now instead.
+      window_ = nullptr;
+      sdlStarted_ = false;
+      return;
+    }
     canvas_.Close();
     if (window_ != nullptr) {
       SDL_DestroyWindow(window_);

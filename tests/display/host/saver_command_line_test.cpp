@@ -38,6 +38,8 @@ TEST(ReadSaverCommandLine, TakesTheWindowFromTheScreensaverTheOptionsOrItsOwn) {
       {"0x2a00007", {"--window-id", "0x51"}, "saver", 0x51, false},
       {"0x2a00007", {"-window"}, "window", 0x2a00007, false},
       {"44", {"-root", "-window"}, "window", 44, false},
+      {"0x1fffffff", {}, "saver", 0x1fffffff, false},
+      {nullptr, {"-window-id", "536870911"}, "saver", 0x1fffffff, false},
   };
   for (const auto& c : cases) {
     HostSettings settings;
@@ -63,6 +65,16 @@ TEST(ReadSaverCommandLine, RefusesWhatIsNoWindowOrNoOption) {
       {nullptr, {"-window-id", "-root"}, "not \"-root\""},
       {nullptr, {"-window-id", "12x"}, "not \"12x\""},
       {nullptr, {"-window-id", "99999999999999999999999"}, "-window-id must be"},
+      // Past the protocol's 29 bits, where a cut would name another window.
+      {"0x10000050d", {}, "XSCREENSAVER_WINDOW must be a window id, not \"0x10000050d\""},
+      {"0x20000000", {}, "XSCREENSAVER_WINDOW must be a window id"},
+      {nullptr, {"-window-id", "536870912"}, "not \"536870912\""},
+      // Anything around the number.
+      {" 0x50d", {}, "XSCREENSAVER_WINDOW must be a window id, not \" 0x50d\""},
+      {"0x50d ", {}, "XSCREENSAVER_WINDOW must be a window id"},
+      {"\t1234", {}, "XSCREENSAVER_WINDOW must be a window id"},
+      {nullptr, {"-window-id", "+1234"}, "not \"+1234\""},
+      {nullptr, {"-window-id", "0x"}, "-window-id must be"},
       {nullptr, {"-delay", "5"}, "a screensaver hack takes -root, -window, -window-id ID and -fps"},
   };
   for (const auto& c : cases) {

@@ -106,7 +106,8 @@ wait_for_demo
 [ "$rc" -eq 255 ] || fail "exit code $rc after Ctrl+C"
 [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
 
-# The X server going away ends the demo instead of leaving it running with nowhere to draw.
+# The X server going away ends the demo instead of leaving it running with nowhere to draw:
+# one line of its own that names the display, exit code 1.
 DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
 await_window --name '^dotcloud87$' >/dev/null ||
@@ -115,5 +116,7 @@ kill "$server"
 wait "$server" 2>/dev/null || true
 ended_already "$server"
 wait_for_demo
-[ "$rc" -ne 0 ] || fail "exit code 0 after losing the X server"
+[ "$rc" -eq 1 ] || fail "exit code $rc after losing the X server"
+[ "$(cat "$work/stderr")" = "dotcloud87: lost the connection to display \"$DISPLAY\"" ] ||
+  fail "losing the X server"
 echo "ok: window"
