@@ -14,6 +14,7 @@ build+=(zip)            # the DOS release, made by every build
 build+=(libwayland-dev) # asking a Wayland display for a seat before SDL does
 build+=(libx11-dev)     # drawing into the window a screensaver hands over
 build+=(libx11-xcb-dev) # the window's pictures put through XCB, under SDL's Xlib
+build+=(libdecor-0-plugin-1-cairo) # the window's title bar, where a Wayland compositor leaves it to the window
 build+=(clang nasm python3) # the 80186 DOS programs: compiled for the MSP430, translated, assembled with cpu 186
 build+=(mtools)         # the boot floppies of the DOS release, made by every build
 package=(dpkg-dev file)  # cpack: the package's library dependencies, the files' kinds

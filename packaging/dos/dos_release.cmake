@@ -47,3 +47,6 @@ add_custom_command(
   DEPENDS ${made} ${DOTCLOUD_FLOPPY_IMAGES}
   VERBATIM)
 add_custom_target(dos_release ALL DEPENDS ${DOTCLOUD_DOS_ZIP})
+# Unix Makefiles know no rule for a file that another folder's tree makes: the programs are
+# built first through their target.
+add_dependencies(dos_release dos_programs)

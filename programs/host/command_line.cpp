@@ -19,7 +19,7 @@ std::string HelpText(const ProgramDescription& program) {
                      "It opens a window, or draws in the terminal when no window can be opened.\n"
                      "\n"
                      "Keys: any key ends the demo; Ctrl+C is a Ctrl-Break (^C, exit code 255).\n"
-                     "In the window, Alt+Enter toggles fullscreen and Ctrl+F5 saves a "
+                     "In the window: Alt+Enter or F11 for fullscreen, Ctrl+F5 for a "
                      "screenshot.\n"
                      "\n"
                      "Settings, from the environment:\n";

@@ -27,7 +27,7 @@ namespace {
 // How the settings ask the window to show the frame.
 struct WindowChoice {
   Scaling scaling = Scaling::Sharp;
-  bool fullscreen = false;  // from the start; Alt+Enter still toggles it
+  bool fullscreen = false;  // from the start; Alt+Enter and F11 still toggle it
 };
 
 class WindowPresenter final : public Presenter {
@@ -47,7 +47,7 @@ class WindowPresenter final : public Presenter {
     sdlStarted_ = true;
     driver_ = SDL_GetCurrentVideoDriver();
     EndWhenXServerGoes();
-    // The place is the window's too when it starts fullscreen: Alt+Enter goes back to it.
+    // The place is the window's too when it starts fullscreen: leaving fullscreen goes back to it.
     const Rect place = FirstPlace();
     const Uint32 fullscreen = choice_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window_ = SDL_CreateWindow(
@@ -174,15 +174,15 @@ class WindowPresenter final : public Presenter {
         cursor_.Moved(standin::MonotonicNanos());
         break;
       case SDL_KEYDOWN:
-        HandleKey(event.key.keysym, machine);
+        HandleKey(event.key, machine);
         break;
       default:
         break;
     }
   }
 
-  void HandleKey(const SDL_Keysym& key, standin::Machine& machine) {
-    switch (MeaningOf(key)) {
+  void HandleKey(const SDL_KeyboardEvent& press, standin::Machine& machine) {
+    switch (MeaningOf(press.keysym, press.repeat != 0)) {
       case WindowKey::CtrlBreak:
         machine.PressCtrlBreak();
         break;
@@ -195,7 +195,7 @@ class WindowPresenter final : public Presenter {
         ShowNotice(TakeScreenshot(machine, title_));
         break;
       case WindowKey::Keystroke:
-        machine.keys.Store(KeystrokeOf(key));
+        machine.keys.Store(KeystrokeOf(press.keysym));
         break;
       case WindowKey::Ignored:
         break;
