@@ -76,7 +76,8 @@ def process_kind(pid):
     found = re.search(r"--type=([a-z-]+)", " ".join(arguments))
     if found:
         return found.group(1)
-    return name if "-contentproc" in arguments else "browser"
+    # Firefox may write its whole command line as one argument.
+    return name if "-contentproc" in " ".join(arguments).split() else "browser"
 
 
 def cpu_seconds(pids):

@@ -60,6 +60,22 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
   return true;
 }
 
+// The largest captured picture: past it one frame in 24-bit colour would pass 56 MiB.
+constexpr standin::Size LargestCapture{5120, 3840};
+
+std::optional<standin::Size> ParseCaptureSize(const std::string& text) {
+  const size_t by = text.find('x');
+  if (by == std::string::npos) {
+    return std::nullopt;
+  }
+  const auto width = standin::ParseCount(text.substr(0, by), LargestCapture.width);
+  const auto height = standin::ParseCount(text.substr(by + 1), LargestCapture.height);
+  if (!width || !height || *width < FrameWidth || *height < FrameHeight) {
+    return std::nullopt;
+  }
+  return standin::Size{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
 constexpr auto Presenters = PresenterNames();
 
 // The presenters DOTCLOUD_DISPLAY may name, as a sentence lists them: "a, b or c".
@@ -97,6 +113,7 @@ const SettingName Settings[] = {
     {"DOTCLOUD_BREAK_AFTER", "N, a Ctrl-Break after N retraces"},
     {"DOTCLOUD_CAPTURE", "a folder for PNG frames, or FILE.apng for one file"},
     {"DOTCLOUD_CAPTURE_FRAMES", "N, at most N frames captured"},
+    {"DOTCLOUD_CAPTURE_SIZE", "WxH, the capture scaled sharply, such as 640x480"},
     {"DOTCLOUD_HEADLESS_PACED", "0 or 1, headless at the VGA's pace"},
 };
 
@@ -236,6 +253,20 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
       return false;
     }
     if (!CheckCaptureDirectory(settings.captureDirectory, error)) {
+      return false;
+    }
+  }
+  if (const char* size = lookup("DOTCLOUD_CAPTURE_SIZE")) {
+    settings.captureSize = ParseCaptureSize(size);
+    if (!settings.captureSize) {
+      error = "DOTCLOUD_CAPTURE_SIZE must be WIDTHxHEIGHT from " + std::to_string(FrameWidth) +
+              "x" + std::to_string(FrameHeight) + " to " + std::to_string(LargestCapture.width) +
+              "x" + std::to_string(LargestCapture.height) + ", such as 640x480, not " +
+              standin::QuoteValue(size);
+      return false;
+    }
+    if (settings.captureDirectory.empty()) {
+      error = "DOTCLOUD_CAPTURE_SIZE sizes a capture, so it needs DOTCLOUD_CAPTURE too";
       return false;
     }
   }

@@ -16,7 +16,8 @@ std::string HelpText(const ProgramDescription& program) {
                      "Its steps are computed " +
                      program.arithmetic +
                      ".\n"
-                     "It opens a window, or draws in the terminal when no window can be opened.\n"
+                     "It opens a window, draws on the Linux console from a virtual terminal with\n"
+                     "no window system, or in the terminal when no window can be opened.\n"
                      "\n"
                      "Keys: any key ends the demo; Ctrl+C is a Ctrl-Break (^C, exit code 255).\n"
                      "In the window: Alt+Enter or F11 for fullscreen, Ctrl+F5 for a "

@@ -13,6 +13,8 @@
 
 namespace host {
 
+std::unique_ptr<Presenter> MakeConsolePresenter(const HostSettings& settings, std::string& whyNot);
+bool SuitsConsole(const HostSettings& settings);
 std::unique_ptr<Presenter> MakeWindowPresenter(const HostSettings& settings, std::string& whyNot);
 std::unique_ptr<Presenter> MakeTerminalPresenter(const HostSettings& settings, std::string& whyNot);
 bool SuitsTerminal(const HostSettings& settings);
@@ -25,6 +27,8 @@ constexpr bool AlwaysSuits(const HostSettings&) {
 }
 
 inline constexpr PresenterRow PresenterTable[] = {
+    {"console", true, SuitsConsole, "the console", MakeConsolePresenter,
+     "cannot show the dots on the console: ", ""},
     {"window", true, AlwaysSuits, "a window", MakeWindowPresenter, "", ""},
     {"terminal", true, SuitsTerminal, "the terminal", MakeTerminalPresenter,
      "cannot show the dots in the terminal (", ")"},

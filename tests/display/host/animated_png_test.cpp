@@ -138,6 +138,20 @@ TEST_F(AnimatedPngCaptureTest, OnlyAFinishedCaptureAppears) {
   }
 }
 
+// Scaled, the frames are of 24-bit colour and need no palette: a change of it is drawn.
+TEST_F(AnimatedPngCaptureTest, AScaledCaptureDrawsAPaletteChange) {
+  AnimatedPngCapture capture(Path(), 10, AnimatedPngCapture::Temporary::UnnamedWhereOffered,
+                             standin::Size{640, 480});
+  standin::Machine machine;
+  machine.frame[1000] = 3;
+  std::string error;
+  ASSERT_TRUE(capture.Write(machine, error)) << error;
+  machine.dac.Load(3, 17, 0, 0);
+  ASSERT_TRUE(capture.Write(machine, error)) << error;
+  ASSERT_TRUE(capture.Finish(error)) << error;
+  EXPECT_TRUE(std::filesystem::is_regular_file(Path()));
+}
+
 // A screenshot or a frame may be written while the animation is being written: an end from a
 // signal handler then still finds the animation's temporary, and the screenshot's once forgotten
 // is never removed.

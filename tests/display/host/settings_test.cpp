@@ -231,6 +231,50 @@ TEST(SettingsTest, ACaptureBoundNeedsACapture) {
   EXPECT_NE(error.find("needs DOTCLOUD_CAPTURE"), std::string::npos) << error;
 }
 
+TEST(SettingsTest, ACaptureSizeIsWidthByHeightFromTheFramesOwnUp) {
+  const struct {
+    const char* value;
+    std::optional<standin::Size> size;
+  } cases[] = {
+      {"640x480", standin::Size{640, 480}},
+      {"960x720", standin::Size{960, 720}},
+      {"320x200", standin::Size{320, 200}},
+      {"5120x3840", standin::Size{5120, 3840}},
+      {"0640x0480", standin::Size{640, 480}},
+      {"319x480", std::nullopt},
+      {"640x199", std::nullopt},
+      {"5121x480", std::nullopt},
+      {"640x3841", std::nullopt},
+      {"640", std::nullopt},
+      {"640x", std::nullopt},
+      {"x480", std::nullopt},
+      {"640X480", std::nullopt},
+      {"640x480x3", std::nullopt},
+      {" 640x480", std::nullopt},
+      {"-640x480", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Environment environment{{{"DOTCLOUD_CAPTURE_SIZE", c.value}, {"DOTCLOUD_CAPTURE", "."}}};
+    HostSettings settings;
+    std::string error;
+    EXPECT_EQ(ReadHostSettings(environment.Lookup(), settings, error), c.size.has_value())
+        << '"' << c.value << "\" " << error;
+    if (c.size) {
+      EXPECT_EQ(settings.captureSize, c.size) << c.value;
+    } else {
+      EXPECT_NE(error.find("DOTCLOUD_CAPTURE_SIZE must be WIDTHxHEIGHT from 320x200 to 5120x3840"),
+                std::string::npos)
+          << error;
+    }
+  }
+  const Environment alone{{{"DOTCLOUD_CAPTURE_SIZE", "640x480"}}};
+  HostSettings settings;
+  std::string error;
+  EXPECT_FALSE(ReadHostSettings(alone.Lookup(), settings, error));
+  EXPECT_NE(error.find("needs DOTCLOUD_CAPTURE"), std::string::npos) << error;
+}
+
 // What reaches standard error must not act on the terminal, nor run over several lines.
 TEST(SettingsTest, ErrorsQuoteTheValueSafely) {
   const std::string huge(100'000, 'a');

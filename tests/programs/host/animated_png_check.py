@@ -2,8 +2,9 @@
 
     animated_png_check.py frames TURN.apng FOLDER [MOST_BYTES]
         every frame of the animation equals the PNG frame of that number in FOLDER, byte for
-        byte and with the same palette; each frame is shown for one retrace period; the file
-        is no larger than MOST_BYTES.
+        byte and with the same palette (or both 24-bit pictures of one size, as a capture of a
+        size of its own writes them); each frame is shown for one retrace period; the file is
+        no larger than MOST_BYTES.
     animated_png_check.py whole TURN.apng
         it decodes, every chunk whole and every frame in the picture.
     animated_png_check.py plays TURN.apng [SHOTS]
@@ -70,21 +71,21 @@ def decode(path):
     """Every frame composed as a viewer shows it, the palette, and each frame's delay."""
     with open(path, "rb") as f:
         data = f.read()
-    header = palette = control = None
+    header = palette = control = canvas = None
     declared, frames, delays, sequence = None, [], [], 0
-    canvas = bytearray(320 * 200)
     stored = b""
 
     def compose():
         width, height, x, y = control[1:5]
-        if x + width > 320 or y + height > 200 or width == 0 or height == 0:
+        across, down, bpp = header[0], header[1], 3 if header[3] == 2 else 1
+        if x + width > across or y + height > down or width == 0 or height == 0:
             raise Failure(f"frame {len(frames) + 1} lies outside the picture: {control}")
         if control[7] != 0 or control[8] != 0:
             raise Failure(f"frame {len(frames) + 1} disposes or blends: {control}")
-        pixels = unfilter(zlib.decompress(stored), width, height)
+        pixels = unfilter(zlib.decompress(stored), width, height, bpp)
         for row in range(height):
-            at = (y + row) * 320 + x
-            canvas[at:at + width] = pixels[row * width:(row + 1) * width]
+            at = ((y + row) * across + x) * bpp
+            canvas[at:at + width * bpp] = pixels[row * width * bpp:(row + 1) * width * bpp]
         frames.append(bytes(canvas))
         delays.append((control[5], control[6]))
 
@@ -96,6 +97,9 @@ def decode(path):
             sequence += 1
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+            if header not in ((320, 200, 8, 3, 0, 0, 0), header[:2] + (8, 2, 0, 0, 0)):
+                raise Failure(f"neither a 320x200 8-bit palette image nor 8-bit RGB: {header}")
+            canvas = bytearray(header[0] * header[1] * (3 if header[3] == 2 else 1))
         elif kind == b"acTL":
             declared, plays = struct.unpack(">II", body)
             if plays != 0:
@@ -115,8 +119,8 @@ def decode(path):
             stored += body[4:]
     if control is not None:
         compose()
-    if header != (320, 200, 8, 3, 0, 0, 0):
-        raise Failure(f"not a 320x200 8-bit palette image: {header}")
+    if header is None:
+        raise Failure("no header chunk")
     if declared != len(frames):
         raise Failure(f"acTL says {declared} frames, the file holds {len(frames)}")
     return frames, palette, delays
@@ -128,7 +132,13 @@ def check_frames(path, folder, most_bytes):
     if len(names) != len(frames):
         raise Failure(f"{len(frames)} frames in the animation, {len(names)} in {folder}")
     for number, (name, frame, delay) in enumerate(zip(names, frames, delays), 1):
-        pixels, frame_palette = read_png(os.path.join(folder, name))
+        if palette is None:
+            pixels, size = read_png(os.path.join(folder, name), rgb=True)
+            frame_palette = None
+            if len(frame) != size[0] * size[1] * 3:
+                raise Failure(f"the animation's size differs from that of {name}, {size}")
+        else:
+            pixels, frame_palette = read_png(os.path.join(folder, name))
         if frame != pixels:
             raise Failure(f"frame {number} differs from {name}")
         if frame_palette != palette:

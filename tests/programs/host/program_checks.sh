@@ -411,6 +411,35 @@ CASES
     done
     ;;
 
+  capture-size)
+    # DOTCLOUD_CAPTURE_SIZE: each frame as the window's sharp scaling shows it at that size, in
+    # 24-bit colour, frame files and the animated capture alike.
+    for size in 640x480 960x720; do
+      rm -rf "$work/frames" "$work/turn.apng"
+      for target in frames turn.apng; do
+        run dotcloud87 DOTCLOUD_CLOCK=12:34:56.78 DOTCLOUD_KEY_AFTER=3 \
+          DOTCLOUD_CAPTURE="$work/$target" DOTCLOUD_CAPTURE_SIZE=$size
+        [ "$rc" -eq 0 ] && [ ! -s "$work/stderr" ] ||
+          fail "$size into $target: exit code $rc: $(cat "$work/stderr")"
+      done
+      python3 "$here/animated_png_check.py" frames "$work/turn.apng" "$work/frames" ||
+        fail "$size: the animation is not the frames"
+      for frame in "$work"/frames/frame-00000[14].png; do
+        python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+from reference_model import read_png
+pixels, (width, height) = read_png(sys.argv[2], rgb=True)
+if f"{width}x{height}" != sys.argv[3]:
+    sys.exit(f"{sys.argv[2]} is {width}x{height}")
+sys.stdout.buffer.write(b"P6 %d %d 255\n" % (width, height) + pixels)' "$here" "$frame" "$size" \
+          >"$work/frame.ppm" || fail "$size: $frame"
+        /usr/bin/python3 "$here/window_picture_check.py" sharp "$work/frame.ppm" ||
+          fail "$size: $frame is not the frame scaled sharply"
+      done
+    done
+    ;;
+
   closed-descriptors)
     # Standard descriptors the parent left closed are /dev/null from the start, so that no file
     # the program opens, the capture's folder or a frame, takes one's place and gets what is

@@ -234,7 +234,9 @@ def frames(build, clock, count):
         yield bytes(memory[:64000])
 
 
-def read_png(path):
+def read_png(path, rgb=False):
+    """The frame's pixel bytes and palette; with rgb, a 24-bit picture of any size instead, its
+    pixels, (width, height)."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -253,21 +255,26 @@ def read_png(path):
         elif kind == b"IEND":
             break
     width, height, depth, colour_type, _, _, interlace = header
+    if rgb:
+        if (depth, colour_type, interlace) != (8, 2, 0):
+            raise ValueError(f"{path}: not an 8-bit RGB image: {header}")
+        return unfilter(zlib.decompress(idat), width, height, 3), (width, height)
     if (width, height, depth, colour_type, interlace) != (320, 200, 8, 3, 0):
         raise ValueError(f"{path}: not a 320x200 8-bit palette image: {header}")
     return unfilter(zlib.decompress(idat), 320, 200), palette
 
 
-def unfilter(raw, width, height):
-    """The pixels of one byte each that PNG rows filtered and stored as raw hold."""
-    pixels, previous = bytearray(), bytearray(width)
+def unfilter(raw, width, height, bpp=1):
+    """The pixels of bpp bytes each that PNG rows filtered and stored as raw hold."""
+    stride = width * bpp
+    pixels, previous = bytearray(), bytearray(stride)
     for y in range(height):
-        kind = raw[y * (width + 1)]
-        row = bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            left = row[x - 1] if x else 0
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride if kind else 0):
+            left = row[x - bpp] if x >= bpp else 0
             up = previous[x]
-            up_left = previous[x - 1] if x else 0
+            up_left = previous[x - bpp] if x >= bpp else 0
             if kind == 1:
                 row[x] = (row[x] + left) & 0xFF
             elif kind == 2:

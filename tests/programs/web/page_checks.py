@@ -695,7 +695,8 @@ def check_offline(page):
 # every pixel the same size, blended only at its edges.
 PICTURE = """(async () => {
   const hook = window.dotcloudTestHook, frames = hook.frames.slice(), palettes = hook.palettes.slice();
-  const shot = await createImageBitmap(await (await fetch('data:image/png;base64,%s')).blob());
+  const png = Uint8Array.from(atob('%s'), c => c.charCodeAt(0));
+  const shot = await createImageBitmap(new Blob([png], {type: 'image/png'}));
   const canvas = new OffscreenCanvas(shot.width, shot.height);
   const context = canvas.getContext('2d');
   context.drawImage(shot, 0, 0);

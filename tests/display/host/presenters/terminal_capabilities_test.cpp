@@ -203,6 +203,82 @@ TEST(TerminalCapabilitiesTest, WhatIsPickedByHandWinsAndTheRestIsDetected) {
   }
 }
 
+// Under tmux with allow-passthrough on, a picture goes through to the terminal tmux runs in
+// when that one shows pictures; else tmux drops it, and the cells are shown.
+TEST(TerminalCapabilitiesTest, UnderTmuxAPictureGoesThroughWhenTmuxPassesItOn) {
+  const Variables tmux{
+      {"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"LANG", "C.UTF-8"}};
+  const Variables plain{{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
+  const TerminalCapabilities cells = Cells(ColourDepth::Colours256);
+  const TerminalCapabilities kittyThrough{Graphics::Kitty, ColourDepth::Colours256, Charset::Utf8,
+                                          true};
+  const TerminalCapabilities sixelThrough{Graphics::Sixel, ColourDepth::Colours256, Charset::Utf8,
+                                          true};
+  const struct {
+    const char* what;
+    const Variables& variables;
+    TmuxFacts facts;
+    TerminfoFacts outer;
+    TerminalChoice choice;
+    TerminalCapabilities expected;
+  } cases[] = {
+      {"in kitty", tmux, {true, "xterm-kitty"}, Kitty, {}, kittyThrough},
+      {"in kitty, passing nothing on", tmux, {false, "xterm-kitty"}, Kitty, {}, cells},
+      {"in a terminal whose entry has sixel", tmux, {true, "foot"}, SixelEntry, {}, sixelThrough},
+      {"in mlterm", tmux, {true, "mlterm"}, Xterm, {}, sixelThrough},
+      {"in xterm, which may not show sixel", tmux, {true, "xterm"}, Xterm, {}, cells},
+      {"in xterm, sixel picked by hand",
+       tmux,
+       {true, "xterm"},
+       Xterm,
+       {Graphics::Sixel, {}, {}},
+       sixelThrough},
+      {"sixel picked by hand, passing nothing on",
+       tmux,
+       {false, "xterm"},
+       Xterm,
+       {Graphics::Sixel, {}, {}},
+       {Graphics::Sixel, ColourDepth::Colours256, Charset::Utf8, false}},
+      {"cells picked by hand", tmux, {true, "xterm-kitty"}, Kitty, {Graphics::None, {}, {}}, cells},
+      {"not under tmux", plain, {true, "xterm-kitty"}, Kitty, {}, Cells(ColourDepth::Colours8)},
+  };
+  for (const auto& c : cases) {
+    const TerminfoFacts own = &c.variables == &tmux ? Xterm256 : Xterm;
+    EXPECT_EQ(DetectCapabilities(LookupIn(c.variables), own, c.choice, c.facts, c.outer),
+              c.expected)
+        << c.what << ": found "
+        << DescribeCapabilities(
+               DetectCapabilities(LookupIn(c.variables), own, c.choice, c.facts, c.outer));
+  }
+}
+
+TEST(ReadTmuxAnswer, TakesThePassthroughAndTheOuterTerminal) {
+  const struct {
+    const char* answer;
+    TmuxFacts facts;
+  } cases[] = {
+      {"1|0|0|off|bottom|xterm\n", {true, "xterm", 0, 0}},
+      {"0|0|0|on|bottom|xterm-kitty\n", {false, "xterm-kitty", 0, 0}},
+      {"on|12|40|on|bottom|xterm-kitty", {true, "xterm-kitty", 12, 40}},
+      // A status line on top moves every pane down, by as many rows as it has.
+      {"1|12|40|on|top|xterm", {true, "xterm", 13, 40}},
+      {"1|0|0|3|top|xterm", {true, "xterm", 3, 0}},
+      {"all|5|0|off|top|foot\r\n", {true, "foot", 5, 0}},
+      {"1|0|0|on|bottom|odd|name", {true, "odd|name", 0, 0}},
+      {"1|x|0|on|bottom|xterm", {}},
+      {"1|0|0|on|bottom", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadTmuxAnswer(c.answer), c.facts) << '"' << c.answer << '"';
+  }
+}
+
+TEST(AskTmux, AsksNothingOutsideTmux) {
+  const Variables plain{{"TERM", "xterm"}};
+  EXPECT_EQ(AskTmux(LookupIn(plain)), TmuxFacts{});
+}
+
 // The real database, as installed: these entries ship with ncurses.
 TEST(TerminalCapabilitiesTest, ReadsTheTerminfoDatabase) {
   const struct {

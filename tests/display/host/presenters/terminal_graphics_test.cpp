@@ -292,5 +292,70 @@ TEST(GraphicsScreen, SixelImagesPaintEveryPixelOfTheScaledFrame) {
   }
 }
 
+// What tmux passes on: the sequence between "ESC P tmux;" and the last ESC \, each ESC
+// undoubled; empty when it is not that.
+std::string Unwrapped(const std::string& wrapped) {
+  const std::string head = "\x1bPtmux;";
+  const std::string tail = "\x1b\\";
+  if (wrapped.rfind(head, 0) != 0 || wrapped.size() < head.size() + tail.size() ||
+      wrapped.compare(wrapped.size() - tail.size(), tail.size(), tail) != 0) {
+    return "";
+  }
+  std::string inner;
+  for (size_t i = head.size(); i < wrapped.size() - tail.size(); ++i) {
+    if (wrapped[i] == '\x1b') {
+      // tmux would end the passthrough at a lone ESC.
+      if (i + 1 >= wrapped.size() - tail.size() || wrapped[i + 1] != '\x1b') {
+        return "";
+      }
+      ++i;
+    }
+    inner += wrapped[i];
+  }
+  return inner;
+}
+
+// Through tmux the picture is the same, wrapped for tmux to pass on, and the cursor is moved
+// outside it, where tmux sees the move; the erase on the way out goes through too.
+TEST(GraphicsScreen, ThroughTmuxEveryPictureIsWrappedWhole) {
+  std::mt19937 random(7);
+  const standin::Colours colours = GreyColours();
+  const std::string cursor = "\x1b[2;3H";
+  // The pane's cell 2,1 in the terminal tmux runs in, its pane at 3,5 there.
+  const std::string outerCursor = "\x1b[5;8H";
+  for (const Graphics protocol : {Graphics::Sixel, Graphics::Kitty}) {
+    SCOPED_TRACE(protocol == Graphics::Sixel ? "sixel" : "kitty");
+    GraphicsScreen plain(protocol);
+    GraphicsScreen tmux(protocol, true);
+    tmux.PlacePane(3, 5);
+    const TerminalPicture layout{2, {2, 1, 0, 0}};
+    plain.Forget(layout);
+    tmux.Forget(layout);
+    for (int step = 0; step < 2; ++step) {
+      const std::vector<uint8_t> frame = DotFrame(random);
+      std::string direct;
+      std::string wrapped;
+      plain.Update(frame.data(), colours, direct);
+      tmux.Update(frame.data(), colours, wrapped);
+      ASSERT_EQ(wrapped.rfind(cursor, 0), 0u);
+      const std::string inner = Unwrapped(wrapped.substr(cursor.size()));
+      ASSERT_FALSE(inner.empty()) << "not one passthrough after the cursor move";
+      std::string expected = direct;
+      expected.replace(expected.find(cursor), cursor.size(), outerCursor);
+      EXPECT_EQ(inner, expected);
+    }
+    std::string withdrawn;
+    tmux.Withdraw(withdrawn);
+    if (protocol == Graphics::Kitty) {
+      EXPECT_NE(Unwrapped(withdrawn), "") << "the picture's delete not passed on";
+    }
+    const std::string& erase = GraphicsErase(protocol, true);
+    EXPECT_EQ(erase.rfind("\x1b\\", 0), 0u) << "no terminator first";
+    if (protocol == Graphics::Kitty) {
+      EXPECT_NE(Unwrapped(erase.substr(2)), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -3,7 +3,8 @@
 
     emulator_check.py BIN_DIR TERMINAL MODE ENDING [VARIABLE=VALUE ...]
 
-TERMINAL is xterm, xterm-vt340, xterm-truetype, screen (GNU screen inside xterm), urxvt, mlterm
+TERMINAL is xterm, xterm-vt340, xterm-truetype, screen (GNU screen inside xterm), tmux-vt340
+and tmux-kitty (tmux with allow-passthrough on, inside xterm -ti vt340 or kitty), urxvt, mlterm
 or kitty; the variables are set for the program only. The program must say (on its statistics
 line) it chose MODE, e.g. "256 colours, UTF-8" or "kitty graphics". ENDING is key, ctrl-c, ctrl-z (then continued and a key),
 term (SIGTERM) or quit-pair (two SIGQUITs 30 us apart, sent by the program SIGNAL_PAIR names).
@@ -15,7 +16,9 @@ While the program runs with a fixed clock it is stopped (SIGSTOP) and the screen
   colours of the mode as this terminal shows them, with lit ones among them; nothing may be
   drawn outside it (a stray glyph would be in the foreground colour, red).
 The terminal is then made to repaint everything from what it holds (xrefresh): the screen must
-not change, so nothing was left behind by glyphs drawn past their cells. After the ending the
+not change, so nothing was left behind by glyphs drawn past their cells. Under tmux, tmux is
+then made to redraw (another window shown, then the program's again): the running program's
+picture must come back, a frame exactly. After the ending the
 screen must be as it was before the program started (but for "^C" after a Ctrl-C), the modes
 as they were, and a key must still be waiting for the shell.
 Exits 77 when a tool or the terminal is not installed.
@@ -61,6 +64,12 @@ PALETTES = {
 COLOURS = "#%02x%02x%02x" % FOREGROUND, "#%02x%02x%02x" % BACKGROUND
 XTERM = ["xterm", "-geometry", f"{COLUMNS}x{ROWS}", "-b", "0", "-fg", COLOURS[0], "-bg",
          COLOURS[1], "+sb"]
+KITTY = ["kitty", "--config", "NONE", "-o", f"foreground={COLOURS[0]}", "-o",
+         f"background={COLOURS[1]}", "-o", f"initial_window_width={COLUMNS}c", "-o",
+         f"initial_window_height={ROWS}c", "-o", "remember_window_size=no", "-o",
+         "cursor_blink_interval=0", "-o", "window_padding_width=0", "-o",
+         "placement_strategy=top-left"]
+TMUX = ["tmux", "-S", "{tmuxsocket}", "-f", "{tmuxconf}", "new-session", "bash"]
 TERMINALS = {
     "xterm": (XTERM, "XTerm", set(), False),
     "xterm-vt340": (XTERM + ["-ti", "vt340"], "XTerm", set(), False),
@@ -68,15 +77,13 @@ TERMINALS = {
     # screen passes the 256 colours on as the outer TERM allows: xterm's says 8, so screen
     # shows them in xterm's 16.
     "screen": (XTERM + ["-e", "screen", "-c", "{screenrc}", "bash"], "XTerm", XTERM_16, False),
+    "tmux-vt340": (XTERM + ["-ti", "vt340", "-e"] + TMUX, "XTerm", set(), False),
+    "tmux-kitty": (KITTY + ["--"] + TMUX, "kitty", set(), False),
     "urxvt": (["urxvt", "-geometry", f"{COLUMNS}x{ROWS}", "-b", "0", "-fg", COLOURS[0], "-bg",
                COLOURS[1], "+sb"], "URxvt", set(), False),
     "mlterm": (["mlterm", "-g", f"{COLUMNS}x{ROWS}", "-f", COLOURS[0], "-b", COLOURS[1],
                 "-O", "none"], "mlterm", set(), True),
-    "kitty": (["kitty", "--config", "NONE", "-o", f"foreground={COLOURS[0]}", "-o",
-               f"background={COLOURS[1]}", "-o", f"initial_window_width={COLUMNS}c", "-o",
-               f"initial_window_height={ROWS}c", "-o", "remember_window_size=no", "-o",
-               "cursor_blink_interval=0", "-o", "window_padding_width=0", "-o",
-               "placement_strategy=top-left"], "kitty", set(), False),
+    "kitty": (KITTY, "kitty", set(), False),
 }
 
 
@@ -170,6 +177,9 @@ class Run:
         self.display = ":" + number
         with open(self.file("screenrc"), "w") as screenrc:
             screenrc.write("startup_message off\naltscreen on\n")
+        with open(self.file("tmux.conf"), "w") as tmuxconf:
+            # No status line: the pane is the whole window, as the terminal's screen would be.
+            tmuxconf.write("set -g allow-passthrough on\nset -g status off\n")
         exports = " ".join(f"'{v}'" for v in self.variables)
         capture = self.file("frames")
         with open(self.file("pane.sh"), "w") as pane:
@@ -198,8 +208,10 @@ touch '{self.file("done")}'
 exec sleep 600
 """)
         command, self.window_class = TERMINALS[self.terminal][:2]
-        command = [part.replace("{screenrc}", self.file("screenrc")) for part in command]
-        if self.terminal != "screen":
+        command = [part.replace("{screenrc}", self.file("screenrc"))
+                   .replace("{tmuxsocket}", self.file("tmux.socket"))
+                   .replace("{tmuxconf}", self.file("tmux.conf")) for part in command]
+        if self.terminal != "screen" and not self.terminal.startswith("tmux"):
             command = command + ["-e" if command[0] != "kitty" else "--", "bash"]
         command = command + [self.file("pane.sh")]
         environment = dict(os.environ, DISPLAY=self.display, HOME=self.work,
@@ -245,7 +257,7 @@ exec sleep 600
         enough apart for kitty, which draws on its own time, to have drawn in between."""
         previous = self.shot()
         for _ in range(20):
-            time.sleep(1.0 if self.terminal == "kitty" else 0.3)
+            time.sleep(1.0 if self.terminal.endswith("kitty") else 0.3)
             current = self.shot()
             if current.rows == previous.rows:
                 return current
@@ -267,6 +279,10 @@ exec sleep 600
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.environment,
                        check=True)
         subprocess.run(["xdotool", "key", key], env=self.environment, check=True)
+
+    def tmux(self, *arguments):
+        subprocess.run(["tmux", "-S", self.file("tmux.socket")] + list(arguments), check=True,
+                       env=self.environment, capture_output=True)
 
     def repaint(self):
         subprocess.run(["xrefresh", "-display", self.display], check=True)
@@ -336,7 +352,7 @@ def check_graphics(run, screen, mode):
                 raise Failure(f"pixel {x},{y} is not one colour at scale {scale}: {colours}")
             picture.append(colours.pop())
     # Sixel colours are given in percent, so they come back within a step of 255/100.
-    tolerance = 0 if mode == "kitty graphics" else 2
+    tolerance = 0 if mode.startswith("kitty graphics") else 2
     # Newest first: a busy terminal may be showing one from well before the last.
     frames = sorted(glob.glob(run.file("frames/frame-*.png")))
     best = None
@@ -433,12 +449,30 @@ def check_picture(run, pid, terminal, mode):
     return result
 
 
+def check_tmux_redraw(run, pid, mode):
+    """Another window shown and the program's again, which tmux redraws from its cells: the
+    running program's picture must come back, a frame exactly."""
+    run.tmux("new-window")
+    time.sleep(0.5)
+    run.tmux("select-window", "-t", ":0")
+    run.tmux("kill-window", "-t", ":1")
+    time.sleep(1.0)
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        screen = run.settled_shot()
+        run.save("redrawn")
+        return "after tmux redrew, " + check_graphics(run, screen, mode)
+    finally:
+        os.kill(pid, signal.SIGCONT)
+
+
 def main():
     bin_dir, terminal, mode, ending = sys.argv[1:5]
     variables = sys.argv[5:]
     command = TERMINALS[terminal][0][0]
     for tool in ("Xvfb", "import", "convert", "xdotool", "xrefresh",
-                 command) + (("screen",) if terminal == "screen" else ()):
+                 command) + (("screen",) if terminal == "screen" else ()) + (
+                     ("tmux",) if terminal.startswith("tmux") else ()):
         if shutil.which(tool) is None:
             print(f"SKIP: {tool} is not installed")
             return 77
@@ -459,6 +493,8 @@ def main():
         else:
             result = check_picture(run, pid, terminal, mode) + "; repaint unchanged"
             os.kill(pid, signal.SIGCONT)
+            if terminal.startswith("tmux"):
+                result += "; " + check_tmux_redraw(run, pid, mode)
         log_mark = os.path.getsize(run.file("terminal.log"))
         if ending == "ctrl-z":
             # Stopped, the terminal is the shell's again, picture gone (the shell says the job
