@@ -142,12 +142,14 @@ class ConsolePresenter final : public Presenter {
       return;
     }
     open_ = false;
+    // The statistics line is asked for after the screen is given back.
+    description_ = screen_->Describe();
     screen_.reset();
     GiveBackVirtualTerminal();
   }
 
   std::string Statistics() const override {
-    return screen_ ? "; " + screen_->Describe() : std::string();
+    return "; " + (screen_ ? screen_->Describe() : description_);
   }
 
  private:
@@ -202,6 +204,7 @@ class ConsolePresenter final : public Presenter {
   }
 
   std::unique_ptr<ConsoleScreen> screen_;
+  std::string description_;  // the screen's, once given back
   bool open_ = false;
   bool graphics_ = false;
   std::vector<uint32_t> picture_;  // the whole screen, black around the picture
