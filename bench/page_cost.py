@@ -32,7 +32,7 @@ import time
 import urllib.parse
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "tests", "web"))
+sys.path.insert(0, os.path.join(root, "tests", "programs", "web"))
 from devtools import Browser  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 960
