@@ -8,12 +8,7 @@
 #include "display/display.h"
 #include "numeric/position_estimate.h"
 #include "numeric/real_steps.h"
-
-// A 32-bit sum of two products brought back to the table's unit. The division truncates toward
-// zero (-1 / 1024 is 0), which an arithmetic shift would not; only the low 16 bits are kept.
-static inline int16_t Unscale(int32_t sum) {
-  return static_cast<int16_t>(sum / 1024);
-}
+#include "numeric/unscaled_products.h"
 
 // Column 0 and row 0 stay out: offset 0 means "no pixel".
 static inline bool OnScreenColumn(int16_t column) {
@@ -70,17 +65,25 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
 
 void ProjectPage(int16_t last, int16_t page) {
   PrepareDepths();
+  // The factors lie within -1024..1024 (a table entry's range), so each product with a 16-bit
+  // value is a 16 by 16-bit one; it and each sum are still formed in 32 bits.
+  const auto sinZ = static_cast<int16_t>(SinZ);
+  const auto cosZ = static_cast<int16_t>(CosZ);
+  const auto sinY = static_cast<int16_t>(SinY);
+  const auto cosY = static_cast<int16_t>(CosY);
+  const auto sinX = static_cast<int16_t>(SinX);
+  const auto cosX = static_cast<int16_t>(CosX);
   for (int16_t i = 0; i <= last; ++i) {
-    const int32_t x = Dots[i].x;
-    const int32_t y = Dots[i].y;
-    const int32_t z = Dots[i].z;
+    const int16_t x = Dots[i].x;
+    const int16_t y = Dots[i].y;
+    const int16_t z = Dots[i].z;
 
-    const int32_t u = Unscale(CosZ * x - SinZ * y);
-    const int32_t v = Unscale(CosZ * y + SinZ * x);
-    const int32_t w = Unscale(CosY * z - SinY * u);
-    const int16_t turnedX = Unscale(CosY * u + SinY * z);
-    const int16_t depth = Unscale(CosX * v - SinX * w);
-    const int16_t turnedY = Unscale(SinX * v + CosX * w);
+    const int16_t u = UnscaledDifference(cosZ, x, sinZ, y);
+    const int16_t v = UnscaledSum(cosZ, y, sinZ, x);
+    const int16_t w = UnscaledDifference(cosY, z, sinY, u);
+    const int16_t turnedX = UnscaledSum(cosY, u, sinY, z);
+    const int16_t depth = UnscaledDifference(cosX, v, sinX, w);
+    const int16_t turnedY = UnscaledSum(sinX, v, cosX, w);
 
     const auto offsetDepth = static_cast<int16_t>(depth + DepthOffset);
     const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
