@@ -92,7 +92,7 @@ void ProjectPage(int16_t last, int16_t page) {
       ProjectDotInGeneral(i, page, depth, turnedX, turnedY);
       continue;
     }
-    FrameShade[i][page] = ShadeOf(depth);
+    FrameShade[i][page] = DepthShade[slot];
     FrameOffset[i][page] = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
   }
 }
