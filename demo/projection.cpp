@@ -10,6 +10,13 @@
 #include "numeric/real_steps.h"
 #include "numeric/unscaled_products.h"
 
+// A factor as the 16-bit value it is: the factors lie within -1024..1024 (a table entry's range),
+// so each product with a 16-bit value is a 16 by 16-bit one. Each product and sum is still formed
+// in 32 bits.
+static inline int16_t Narrow(int32_t factor) {
+  return static_cast<int16_t>(factor);
+}
+
 // Column 0 and row 0 stay out: offset 0 means "no pixel".
 static inline bool OnScreenColumn(int16_t column) {
   return column >= 1 && column <= FrameWidth - 1;
@@ -65,25 +72,17 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
 
 void ProjectPage(int16_t last, int16_t page) {
   PrepareDepths();
-  // The factors lie within -1024..1024 (a table entry's range), so each product with a 16-bit
-  // value is a 16 by 16-bit one; it and each sum are still formed in 32 bits.
-  const auto sinZ = static_cast<int16_t>(SinZ);
-  const auto cosZ = static_cast<int16_t>(CosZ);
-  const auto sinY = static_cast<int16_t>(SinY);
-  const auto cosY = static_cast<int16_t>(CosY);
-  const auto sinX = static_cast<int16_t>(SinX);
-  const auto cosX = static_cast<int16_t>(CosX);
   for (int16_t i = 0; i <= last; ++i) {
     const int16_t x = Dots[i].x;
     const int16_t y = Dots[i].y;
     const int16_t z = Dots[i].z;
 
-    const int16_t u = UnscaledDifference(cosZ, x, sinZ, y);
-    const int16_t v = UnscaledSum(cosZ, y, sinZ, x);
-    const int16_t w = UnscaledDifference(cosY, z, sinY, u);
-    const int16_t turnedX = UnscaledSum(cosY, u, sinY, z);
-    const int16_t depth = UnscaledDifference(cosX, v, sinX, w);
-    const int16_t turnedY = UnscaledSum(sinX, v, cosX, w);
+    const int16_t u = UnscaledDifference(Narrow(CosZ), x, Narrow(SinZ), y);
+    const int16_t v = UnscaledSum(Narrow(CosZ), y, Narrow(SinZ), x);
+    const int16_t w = UnscaledDifference(Narrow(CosY), z, Narrow(SinY), u);
+    const int16_t turnedX = UnscaledSum(Narrow(CosY), u, Narrow(SinY), z);
+    const int16_t depth = UnscaledDifference(Narrow(CosX), v, Narrow(SinX), w);
+    const int16_t turnedY = UnscaledSum(Narrow(SinX), v, Narrow(CosX), w);
 
     const auto offsetDepth = static_cast<int16_t>(depth + DepthOffset);
     const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
