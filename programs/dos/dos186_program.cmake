@@ -16,6 +16,9 @@ set(DOTCLOUD_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
 set(DOTCLOUD_COM186_DIR ${PROJECT_BINARY_DIR}/com186 CACHE INTERNAL "")
 set(DOTCLOUD_TO186 ${PROJECT_SOURCE_DIR}/tools/to186/msp430_to_186.py CACHE INTERNAL "")
 set(DOTCLOUD_186_RUNTIME_DIR ${PROJECT_SOURCE_DIR}/platform/dos/i186 CACHE INTERNAL "")
+# The macros the translator writes in place of calls (its IN_LINE_ROUTINES).
+set(DOTCLOUD_186_IN_LINE ${PROJECT_SOURCE_DIR}/numeric/i186/unscaled_products.mac
+    ${PROJECT_SOURCE_DIR}/numeric/i186/position_estimate.mac CACHE INTERNAL "")
 set(DOTCLOUD_186_RUNTIME com_start registers memory multiply divide shift services
     CACHE INTERNAL "")
 # A program with the DOS display gets its INT 1Bh handler as well.
@@ -44,8 +47,8 @@ function(dotcloud_add_com186 target)
     set(object ${work}/${base}.asm.o)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
-      COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror ${COM_DEFINES} -MD ${object}.d -o ${object}
-              ${source}
+      COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -I${PROJECT_SOURCE_DIR}/ ${COM_DEFINES}
+              -MD ${object}.d -o ${object} ${source}
       DEPENDS ${source}
       DEPFILE ${object}.d
       VERBATIM)
@@ -61,8 +64,9 @@ function(dotcloud_add_com186 target)
               ${COM_CXX_DEFINES} -I${PROJECT_SOURCE_DIR} -MD -MT ${object} -MF ${object}.d
               -S -o ${work}/${base}.s ${source}
       COMMAND ${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} ${work}/${base}.s ${work}/${base}.asm
-      COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -o ${object} ${work}/${base}.asm
-      DEPENDS ${source} ${DOTCLOUD_TO186}
+      COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -I${PROJECT_SOURCE_DIR}/ -o ${object}
+              ${work}/${base}.asm
+      DEPENDS ${source} ${DOTCLOUD_TO186} ${DOTCLOUD_186_IN_LINE}
       DEPFILE ${object}.d
       VERBATIM)
     list(APPEND objects ${object})

@@ -28,7 +28,8 @@ def run(root, work, sources, runtime=("com_start", "registers")):
     everything = list(sources) + [(name, os.path.join(runtime_dir, name + ".asm"))
                                   for name in runtime]
     for name, source in everything:
-        subprocess.run(["nasm", "-f", "elf32", "-Werror", "-o", name + ".o", source],
+        subprocess.run(["nasm", "-f", "elf32", "-Werror", "-I", root + os.sep, "-o", name + ".o",
+                        source],
                        cwd=work, check=True)
         objects.append(name + ".o")
     subprocess.run(["ld", "-m", "elf_i386", "--no-warn-rwx-segments", "-T",

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The 80186 routines that stand for numeric/ functions (numeric/i186/unscaled_products.asm,
-numeric/i186/position_estimate.asm) against the C++ forms they replace, both run on the 80186.
+numeric/i186/position_estimate.asm), called and as the translator writes them in place of a
+call, against the C++ forms they replace, all run on the 80186.
 
 The C++ forms are compiled for the MSP430 and translated as the programs are. A harness calls
 each routine and its C++ form with the same operands and counts the cases where the result in DX
@@ -19,6 +20,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import dos_harness  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "to186"))
+import msp430_to_186  # noqa: E402
 
 RANDOM_CASES = 30000
 FACTORS = [0, 1, -1, 1023, -1023, 1024, -1024]
@@ -48,7 +52,7 @@ UNSCALED = [Operand(["dx"], FACTORS, "factor"), Operand(["cx"], VALUES, "word"),
             Operand(["si"], FACTORS, "factor"), Operand(["di"], VALUES, "word")]
 # routine, its C++ form's declaration, the call of that form, operands, whether a pointer to a
 # result word is pushed last.
-ROUTINES = [
+FORMS = [
     ("UnscaledSum", "int16_t %s(int16_t a, int16_t x, int16_t b, int16_t y)",
      "unscaled_products::SumOfProducts(a, x, b, y)", UNSCALED, False),
     ("UnscaledDifference", "int16_t %s(int16_t a, int16_t x, int16_t b, int16_t y)",
@@ -58,6 +62,10 @@ ROUTINES = [
      [Operand(["dx", "cx"], MULTIPLIERS, "long"), Operand(["si"], COORDINATES, "word"),
       Operand(["di"], CENTRES, "word")], True),
 ]
+# Each routine is checked twice: called, and as the translator writes it in place of a call
+# (its macro, with no return address on the stack), here wrapped in a routine of the harness.
+ROUTINES = [(name + suffix,) + form[1:] for form in FORMS for name, suffix in
+            [(form[0], ""), (form[0], "InLine")]]
 # Each routine's results: cases checked (two words), cases that differ, then the first that
 # does: its four operand words, the routine's DX and result word, the C++ form's.
 OPERAND_WORDS = 4
@@ -74,7 +82,7 @@ def translated_forms(root, work):
     source = os.path.join(work, "portable.cpp")
     with open(source, "w") as f:
         f.write(WRAPPER)
-        for name, declaration, call, _, _ in ROUTINES:
+        for name, declaration, call, _, _ in FORMS:
             f.write('extern "C" %s {\n  return %s;\n}\n' % (declaration % ("Portable" + name),
                                                            call))
     subprocess.run(["clang++", "--target=msp430", "-Os", "-ffreestanding", "-fno-exceptions",
@@ -101,7 +109,7 @@ def check_lines(index, routine, pointer):
     base = "results + %d" % (index * RESULT_WORDS * 2)
     return (["check_%d:" % index] + call_lines(routine, pointer) +
             ["\tmov [got], dx", "\tmov ax, [result]", "\tmov [got + 2], ax"] +
-            call_lines("Portable" + routine, pointer) +
+            call_lines("Portable" + routine.replace("InLine", ""), pointer) +
             ["\tadd word [%s], 1" % base, "\tadc word [%s + 2], 0" % base,
              "\tmov ax, [result]", "\tcmp dx, [got]", "\tjne .differs", "\tcmp ax, [got + 2]",
              "\tje .same",
@@ -112,6 +120,15 @@ def check_lines(index, routine, pointer):
              ".copy:", "\tmov ax, [si]", "\tmov [di], ax", "\tadd si, 2", "\tadd di, 2",
              "\tloop .copy",
              ".same:", "\tret"])
+
+
+def in_line_wrapper(routine):
+    """The translator's in-line form of ROUTINE as a routine: its return address is set aside
+    first, so that the stack is as the macro finds it in translated code."""
+    name = routine.replace("InLine", "")
+    macro, include = msp430_to_186.IN_LINE_ROUTINES[name]
+    return ["%%include \"%s\"" % include, "%s:" % routine, "\tpop word [return_address]",
+            "\t" + macro, "\tpush word [return_address]", "\tret"]
 
 
 def word_places(operands):
@@ -166,12 +183,14 @@ def edge_tables(index, operands):
 
 def harness_source():
     out = ["bits 16", "cpu 186", "global DosMain",
-           "extern " + ", ".join(r[0] for r in ROUTINES),
-           "extern " + ", ".join("Portable" + r[0] for r in ROUTINES),
+           "extern " + ", ".join(f[0] for f in FORMS),
+           "extern " + ", ".join("Portable" + f[0] for f in FORMS),
            "section .text progbits alloc exec nowrite align=2",
            "next_random:", "\tmov ax, [state]", "\tmov bx, ax", "\tshl bx, 7", "\txor ax, bx",
            "\tmov bx, ax", "\tshr bx, 9", "\txor ax, bx", "\tmov bx, ax", "\tshl bx, 8",
            "\txor ax, bx", "\tmov [state], ax", "\tret"]
+    for form in FORMS:
+        out += in_line_wrapper(form[0] + "InLine")
     for i, (routine, _, _, _, pointer) in enumerate(ROUTINES):
         out += check_lines(i, routine, pointer)
     out.append("DosMain:")
@@ -184,7 +203,7 @@ def harness_source():
         out += edge_tables(i, operands)
     # got follows operands: a differing case's six words are copied as one.
     out += ["section .bss nobits alloc noexec write align=2", "operands: resw %d" % OPERAND_WORDS,
-            "got: resw 2", "result: resw 1", "count: resw 1"]
+            "got: resw 2", "result: resw 1", "count: resw 1", "return_address: resw 1"]
     return "\n".join(out) + "\n"
 
 

@@ -462,6 +462,7 @@ class Emitter:
         self.out = []
         self.inverted = False  # the x86 carry is the inverse of the MSP430 carry
         self.holds = {}
+        self.includes = set()  # the macro files of the routines written in line
 
     def forget(self, written):
         for scratch, source in list(self.holds.items()):
@@ -701,11 +702,26 @@ def shift_right_once(x86, em, line, operand):
         clear_high(em, operand)
 
 
+# Routines whose calls the translation replaces by the routine's own body, a nasm macro of the
+# file named (relative to the repository, which nasm is given with -I), taking the bytes the
+# stack arguments lie above SP: no CALL and RET, the same registers lost.
+IN_LINE_ROUTINES = {
+    "UnscaledSum": ("UNSCALED_SUM", "numeric/i186/unscaled_products.mac"),
+    "UnscaledDifference": ("UNSCALED_DIFFERENCE", "numeric/i186/unscaled_products.mac"),
+    "EstimatePosition": ("ESTIMATE_POSITION 0", "numeric/i186/position_estimate.mac"),
+}
+
+
 def translate_one(em, line):
     op = line.name
     operand = parse_operand(line.operands[0])
     if op == "call":
-        if operand.kind == "imm":
+        routine = line.operands[0].lstrip("#")
+        if operand.kind == "imm" and routine in IN_LINE_ROUTINES:
+            macro, include = IN_LINE_ROUTINES[routine]
+            em.includes.add(include)
+            em.emit(macro)
+        elif operand.kind == "imm":
             em.emit("call %s" % operand.word)
         else:
             for s in operand.setup:
@@ -1022,6 +1038,8 @@ def translate(text):
             continue
         raise TranslationError("an instruction the translation lacks: " + line.source.strip())
     out = header[:]
+    for include in sorted(em.includes):
+        out.append('%%include "%s"' % include)
     for name in sorted(set(globals_)):
         out.append("global " + name)
     for text_line in em.out:
