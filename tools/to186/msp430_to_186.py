@@ -13,16 +13,22 @@ works one instruction at a time, with two passes over the whole file first:
   and reads it accordingly; at every block boundary where the carry is live it is made the
   MSP430 sense (CMC).
 
-Registers: r1 is SP, r4 is BP, r12-r15 are DX, CX, SI, DI (the argument and result registers of
-the calling convention), the rest are words in memory (the runtime's R5..R11). AX and BX are the
-translator's own scratch. A flag read the translation cannot reproduce is an error, never a
-silent guess.
+What the translation knows of each MSP430 instruction (the flags it writes, those its 80186 form
+keeps right, the flags it reads, the carry's sense after it, its 80186 form) is one row of
+INSTRUCTIONS.
+
+Registers (REGISTER_HOMES, MEMORY_REGISTERS): r1 is SP, r4 is BP, r12-r15 are DX, CX, SI, DI
+(the argument and result registers of the calling convention), the rest are words in memory
+(the runtime's R5..R11). AX and BX are the translator's own scratch. A flag read the translation
+cannot reproduce is an error, never a silent guess. Calls of the routines in IN_LINE_ROUTINES
+become the routines' own bodies.
 
 Usage: msp430_to_186.py INPUT.s OUTPUT.asm
 """
 
 import re
 import sys
+from typing import NamedTuple
 
 ALL_FLAGS = frozenset("CZNV")
 
@@ -39,21 +45,6 @@ BYTE_HALVES = {"dx": ("dl", "dh"), "cx": ("cl", "ch")}
 # x86 registers that can be a memory operand's base or index in 16-bit addressing.
 ADDRESSING = {"si", "di", "bp", "bx"}
 
-JUMPS = {
-    # MSP430 condition: (flags read, x86 jump with the carry in MSP430 sense, with it inverted)
-    "jeq": ("Z", "je", "je"),
-    "jz": ("Z", "je", "je"),
-    "jne": ("Z", "jne", "jne"),
-    "jnz": ("Z", "jne", "jne"),
-    "jc": ("C", "jc", "jnc"),
-    "jhs": ("C", "jc", "jnc"),
-    "jnc": ("C", "jnc", "jc"),
-    "jlo": ("C", "jnc", "jc"),
-    "jn": ("N", "js", "js"),
-    "jge": ("NV", "jge", "jge"),
-    "jl": ("NV", "jl", "jl"),
-}
-
 # Emulated (alias) instructions, as the MSP430 assembler defines them.
 ALIASES = {
     "clr": ("mov", "#0"),
@@ -69,56 +60,78 @@ ALIASES = {
     "sbc": ("subc", "#0"),
 }
 
-TWO_OPERAND = {"mov", "add", "addc", "sub", "subc", "cmp", "and", "bit", "bic", "bis", "xor"}
-ONE_OPERAND = {"rra", "rrc", "swpb", "sxt", "push", "pop", "call"}
+NO_FLAGS = frozenset()
+CARRY = frozenset("C")
 
-# Flags each MSP430 instruction sets.
-WRITES = {
-    "add": ALL_FLAGS,
-    "addc": ALL_FLAGS,
-    "sub": ALL_FLAGS,
-    "subc": ALL_FLAGS,
-    "cmp": ALL_FLAGS,
-    "and": ALL_FLAGS,
-    "bit": ALL_FLAGS,
-    "xor": ALL_FLAGS,
-    "rra": ALL_FLAGS,
-    "rrc": ALL_FLAGS,
-    "sxt": ALL_FLAGS,
-    "clrc": frozenset("C"),
-    "setc": frozenset("C"),
-    "call": ALL_FLAGS,
-    "sarn": ALL_FLAGS,
-    "shln": ALL_FLAGS,
+
+class Instruction(NamedTuple):
+    """What the translation knows of one MSP430 instruction."""
+
+    # "two" (source, destination), "one" (one operand), "shift" (operand, count), "jump" (a
+    # conditional jump), "none" (no operand).
+    form: str
+    writes: frozenset  # the MSP430 flags it sets
+    kept: frozenset  # of those, the ones its 80186 form leaves right (the carry in either sense)
+    reads: frozenset  # the MSP430 flags it reads
+    borrow: bool  # its 80186 form leaves the carry a borrow, the inverse of the MSP430 carry
+    x86: str  # its 80186 form: the instruction, or for a jump the one for the carry as it is
+    x86_borrow: str = ""  # a jump's 80186 form for the carry left as a borrow
+    stores: bool = False  # it writes its destination
+
+
+INSTRUCTIONS = {
+    # name: Instruction(form, writes, kept, reads, borrow, x86, x86_borrow, stores)
+    "mov": Instruction("two", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "mov", stores=True),
+    "add": Instruction("two", ALL_FLAGS, ALL_FLAGS, NO_FLAGS, False, "add", stores=True),
+    "addc": Instruction("two", ALL_FLAGS, ALL_FLAGS, CARRY, False, "adc", stores=True),
+    "sub": Instruction("two", ALL_FLAGS, ALL_FLAGS, NO_FLAGS, True, "sub", stores=True),
+    "subc": Instruction("two", ALL_FLAGS, ALL_FLAGS, CARRY, True, "sbb", stores=True),
+    "cmp": Instruction("two", ALL_FLAGS, ALL_FLAGS, NO_FLAGS, True, "cmp"),
+    "and": Instruction("two", ALL_FLAGS, frozenset("ZNV"), NO_FLAGS, False, "and", stores=True),
+    "bit": Instruction("two", ALL_FLAGS, frozenset("ZNV"), NO_FLAGS, False, "test"),
+    # AND with its source complemented.
+    "bic": Instruction("two", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "and", stores=True),
+    "bis": Instruction("two", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "or", stores=True),
+    "xor": Instruction("two", ALL_FLAGS, frozenset("ZN"), NO_FLAGS, False, "xor", stores=True),
+    "rra": Instruction("one", ALL_FLAGS, ALL_FLAGS, NO_FLAGS, False, "sar"),
+    "rrc": Instruction("one", ALL_FLAGS, CARRY, CARRY, False, "rcr"),
+    "swpb": Instruction("one", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "rol"),
+    "sxt": Instruction("one", ALL_FLAGS, frozenset("ZNV"), NO_FLAGS, False, "cbw"),
+    "push": Instruction("one", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "push"),
+    "pop": Instruction("one", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "pop"),
+    "call": Instruction("one", ALL_FLAGS, ALL_FLAGS, NO_FLAGS, False, "call"),
+    # A run of one-bit shifts of one operand (merge_shift_runs); the counted shift leaves V
+    # undefined.
+    "sarn": Instruction("shift", ALL_FLAGS, frozenset("CZN"), NO_FLAGS, False, "sar"),
+    "shln": Instruction("shift", ALL_FLAGS, frozenset("CZN"), NO_FLAGS, False, "shl"),
+    "clrc": Instruction("none", CARRY, CARRY, NO_FLAGS, False, "clc"),
+    "setc": Instruction("none", CARRY, CARRY, NO_FLAGS, False, "stc"),
+    "nop": Instruction("none", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "nop"),
+    "ret": Instruction("none", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "ret"),
+    "jmp": Instruction("one", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "jmp"),
+    "br": Instruction("one", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "jmp"),
+    "jeq": Instruction("jump", NO_FLAGS, NO_FLAGS, frozenset("Z"), False, "je", "je"),
+    "jz": Instruction("jump", NO_FLAGS, NO_FLAGS, frozenset("Z"), False, "je", "je"),
+    "jne": Instruction("jump", NO_FLAGS, NO_FLAGS, frozenset("Z"), False, "jne", "jne"),
+    "jnz": Instruction("jump", NO_FLAGS, NO_FLAGS, frozenset("Z"), False, "jne", "jne"),
+    "jc": Instruction("jump", NO_FLAGS, NO_FLAGS, CARRY, False, "jc", "jnc"),
+    "jhs": Instruction("jump", NO_FLAGS, NO_FLAGS, CARRY, False, "jc", "jnc"),
+    "jnc": Instruction("jump", NO_FLAGS, NO_FLAGS, CARRY, False, "jnc", "jc"),
+    "jlo": Instruction("jump", NO_FLAGS, NO_FLAGS, CARRY, False, "jnc", "jc"),
+    "jn": Instruction("jump", NO_FLAGS, NO_FLAGS, frozenset("N"), False, "js", "js"),
+    "jge": Instruction("jump", NO_FLAGS, NO_FLAGS, frozenset("NV"), False, "jge", "jge"),
+    "jl": Instruction("jump", NO_FLAGS, NO_FLAGS, frozenset("NV"), False, "jl", "jl"),
 }
-READS_CARRY = {"addc", "subc", "rrc"}
+UNKNOWN = Instruction("", NO_FLAGS, NO_FLAGS, NO_FLAGS, False, "")
 
-# Which MSP430 flags the x86 form leaves right (the carry in either sense).
-X86_FAITHFUL = {
-    "add": ALL_FLAGS,
-    "addc": ALL_FLAGS,
-    "sub": ALL_FLAGS,
-    "subc": ALL_FLAGS,
-    "cmp": ALL_FLAGS,
-    "and": frozenset("ZNV"),
-    "bit": frozenset("ZNV"),
-    "xor": frozenset("ZN"),
-    "rra": ALL_FLAGS,
-    "rrc": frozenset("C"),
-    "sxt": frozenset("ZNV"),
-    "clrc": frozenset("C"),
-    "setc": frozenset("C"),
-    "call": ALL_FLAGS,
-    "sarn": frozenset("CZN"),
-    "shln": frozenset("CZN"),
-}
-# The carry's sense after the x86 form: True when it is the inverse of the MSP430 carry.
-INVERTS_CARRY = {"sub", "subc", "cmp"}
 
-X86_OPS = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp",
-           "and": "and", "bit": "test", "bis": "or", "xor": "xor", "mov": "mov",
-           "bic": "and"}  # with its source complemented
-STORES = {"mov", "add", "addc", "sub", "subc", "and", "bic", "bis", "xor"}
+def row_of(name):
+    """The instruction's row, or an empty one for a name the table lacks."""
+    return INSTRUCTIONS.get(name, UNKNOWN)
+
+
+def is_jump(name):
+    return row_of(name).form == "jump"
 
 
 class TranslationError(Exception):
@@ -270,7 +283,7 @@ def status_bits_used(lines, at):
             return None
         mentions = [o for o in line.operands if re.search(r"\b%s\b" % target, o)]
         if not mentions:
-            if line.name in JUMPS or line.name in ("jmp", "br", "call", "ret"):
+            if is_jump(line.name) or line.name in ("jmp", "br", "call", "ret"):
                 return None
             continue
         if line.byte:
@@ -301,14 +314,12 @@ def reads_of(line):
     if line.status_bits is not None:
         return line.status_bits
     flags = set()
-    if line.name in READS_CARRY:
-        flags.add("C")
-    if line.name in JUMPS:
-        flags.update(JUMPS[line.name][0])
-    for operand in line.operands[:1] if line.name in TWO_OPERAND else line.operands:
+    row = row_of(line.name)
+    flags.update(row.reads)
+    for operand in line.operands[:1] if row.form == "two" else line.operands:
         if operand == "r2":
             flags.update(ALL_FLAGS)
-    if line.name in TWO_OPERAND and line.name not in ("mov",) and len(line.operands) == 2:
+    if row.form == "two" and line.name not in ("mov",) and len(line.operands) == 2:
         # A status register destination read-modify-write (clrc and the like).
         if line.operands[1] == "r2":
             flags.update(ALL_FLAGS)
@@ -316,8 +327,8 @@ def reads_of(line):
 
 
 def writes_of(line):
-    flags = WRITES.get(line.name, frozenset())
-    if line.name in TWO_OPERAND and len(line.operands) == 2 and line.operands[1] == "r2":
+    flags = row_of(line.name).writes
+    if row_of(line.name).form == "two" and len(line.operands) == 2 and line.operands[1] == "r2":
         raise TranslationError("a write to the status register: " + line.source.strip())
     return flags
 
@@ -329,7 +340,7 @@ def ends_flow(line):
 def jump_target(line):
     if line.kind != "insn":
         return None
-    if line.name in JUMPS or line.name == "jmp":
+    if is_jump(line.name) or line.name == "jmp":
         return line.operands[0]
     if line.name == "br" and line.operands[0].startswith("#"):
         return line.operands[0][1:]
@@ -576,7 +587,7 @@ def translate_two(em, line):
     protect = keeps_flags and op != "mov" and bool(line.live_out)
     if protect:
         em.emit("pushf")
-    if op in READS_CARRY:
+    if CARRY <= row_of(op).reads:
         want_inverted = op == "subc"
         if em.inverted != want_inverted:
             em.emit("cmc")
@@ -601,7 +612,7 @@ def translate_carry_of_logic(em, line, src, dst):
         em.emit("mov ax, %s" % dst.word_form())
         em.emit("and ax, %s" % src.word_form())
     else:
-        em.emit("%s %s, %s" % (X86_OPS[line.name], dst.word_form(), src.word_form()))
+        em.emit("%s %s, %s" % (row_of(line.name).x86, dst.word_form(), src.word_form()))
         em.emit("mov ax, %s" % dst.word_form())
     em.emit("neg ax")
 
@@ -621,7 +632,7 @@ def translate_word(em, op, src, dst):
     for s in src.setup:
         em.emit(s)
     src_text = src.word_form()
-    x86 = X86_OPS[op]
+    x86 = row_of(op).x86
     if op == "bic":
         src_text = complement(em, src, src_text, "0xFFFF", "ax")
     if src_text != "ax" and src.kind == "mem" and (dst.kind == "mem" or dst.setup):
@@ -653,12 +664,12 @@ def translate_byte(em, op, src, dst):
     elif src.kind == "mem" and not (dst_is_half and not dst.setup):
         em.emit("mov al, %s" % src_byte)
         src_byte = "al"
-    x86 = X86_OPS[op]
+    x86 = row_of(op).x86
     if op == "bic":
         src_byte = complement(em, src, src_byte, "0xFF", "al")
     for s in dst.setup:
         em.emit(s)
-    stores = op in STORES
+    stores = row_of(op).stores
     if dst.kind == "mem":
         if not (op == "mov" and dst.register is not None and src.register == dst.register):
             em.emit("%s %s, %s" % (x86, dst.byte_form(), src_byte))
@@ -748,7 +759,7 @@ def translate_one(em, line):
     if op in ("rra", "rrc"):
         if op == "rrc" and em.inverted:
             em.emit("cmc")
-        shift_right_once("sar" if op == "rra" else "rcr", em, line, operand)
+        shift_right_once(row_of(op).x86, em, line, operand)
         em.inverted = False
         if op == "rrc" and live & set("ZNV"):
             # RCR leaves Z and N as they were.
@@ -779,7 +790,8 @@ def translate_one(em, line):
 
 
 def translate_jump(em, line, carry_live_after):
-    reads, direct, inverted = JUMPS[line.name]
+    row = row_of(line.name)
+    direct, inverted = row.x86, row.x86_borrow
     target = symbol(line.operands[0])
     if em.inverted and carry_live_after:
         em.emit("cmc")
@@ -789,12 +801,13 @@ def translate_jump(em, line, carry_live_after):
 
 def check_faithful(line):
     op = line.name
-    if op not in WRITES:
+    row = row_of(op)
+    if not row.writes:
         return
-    faithful = X86_FAITHFUL.get(op, frozenset())
+    faithful = row.kept
     if op in ("bit", "and", "xor") and "C" in line.live_out:
         faithful = frozenset("CZ")  # translate_carry_of_logic
-    wrong = (line.live_out & WRITES[op]) - faithful
+    wrong = (line.live_out & row.writes) - faithful
     if wrong:
         raise TranslationError("flags %s read after %s, which the translation does not "
                                "reproduce: %s" % ("".join(sorted(wrong)), op, line.source.strip()))
@@ -982,7 +995,7 @@ def translate(text):
         op = line.name
         if line.superseded:
             continue
-        if op in JUMPS:
+        if is_jump(op):
             translate_jump(em, line, "C" in line.live_out)
             continue
         if op in ("jmp", "br"):
@@ -998,22 +1011,12 @@ def translate(text):
                     em.emit(s)
                 em.emit("jmp %s" % operand.word_form())
             continue
-        if op in ("ret",):
-            em.emit("ret")
-            em.inverted = False
+        if row_of(op).form == "none":
+            em.emit(row_of(op).x86)
+            if op != "nop":
+                em.inverted = False
             continue
-        if op == "clrc":
-            em.emit("clc")
-            em.inverted = False
-            continue
-        if op == "setc":
-            em.emit("stc")
-            em.inverted = False
-            continue
-        if op == "nop":
-            em.emit("nop")
-            continue
-        if op in TWO_OPERAND:
+        if row_of(op).form == "two":
             if len(line.operands) != 2:
                 raise TranslationError("two operands expected: " + line.source.strip())
             if op == "mov" and line.operands[0] == "#0" and not line.byte:
@@ -1023,17 +1026,17 @@ def translate(text):
                 em.emit("mov %s, 0" % dst.word_form())
                 continue
             translate_two(em, line)
-            if op in WRITES:
-                em.inverted = op in INVERTS_CARRY
+            if row_of(op).writes:
+                em.inverted = row_of(op).borrow
             continue
-        if op in ONE_OPERAND:
+        if row_of(op).form == "one":
             translate_one(em, line)
             continue
-        if op in ("sarn", "shln"):
+        if row_of(op).form == "shift":
             operand = parse_operand(line.operands[0])
             for s in operand.setup:
                 em.emit(s)
-            em.emit("%s %s, %s" % (op[:3], operand.word_form(), line.operands[1]))
+            em.emit("%s %s, %s" % (row_of(op).x86, operand.word_form(), line.operands[1]))
             em.inverted = False
             continue
         raise TranslationError("an instruction the translation lacks: " + line.source.strip())
