@@ -107,6 +107,11 @@ CASES = [
     ("a run of shifts left, its overflow read", {"r12": 0x2001},
      "rla r12\nrla r12\nrla r12\njl .L1\nmov #1, r10\n.L1:"),
     ("the frame register", {"r4": 0x0102, "r12": 0x0304}, "add r4, r12\nrla r4\nrlc r12"),
+    # A function that saves r4 and r7 and uses r7 most, in a loop: the two trade homes inside
+    # it, and its caller sees both as they were.
+    ("a callee-saved register given BP", {"r4": 0x4444, "r7": 0x7777, "r12": 3, "r13": 0x0100},
+     "push r7\npush r4\nmov r13, r7\nmov #2, r4\n.L1:\nadd r7, r7\nadd r7, r13\n"
+     "sub #1, r12\njne .L1\nadd r4, r13\nmov r7, r14\npop r4\npop r7"),
 ]
 
 
