@@ -15,6 +15,12 @@ set(DOTCLOUD_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
 
 set(DOTCLOUD_COM186_DIR ${PROJECT_BINARY_DIR}/com186 CACHE INTERNAL "")
 set(DOTCLOUD_TO186 ${PROJECT_SOURCE_DIR}/tools/to186/msp430_to_186.py CACHE INTERNAL "")
+# The translator's modules, on which every translation depends.
+foreach(module allocation directives emission flag_analysis instructions msp430_to_186 parsing
+        selection)
+  list(APPEND to186_modules ${PROJECT_SOURCE_DIR}/tools/to186/${module}.py)
+endforeach()
+set(DOTCLOUD_TO186_MODULES ${to186_modules} CACHE INTERNAL "")
 set(DOTCLOUD_186_RUNTIME_DIR ${PROJECT_SOURCE_DIR}/platform/dos/i186 CACHE INTERNAL "")
 # The macros the translator writes in place of calls (its IN_LINE_ROUTINES).
 set(DOTCLOUD_186_IN_LINE ${PROJECT_SOURCE_DIR}/numeric/i186/unscaled_products.mac
@@ -66,7 +72,7 @@ function(dotcloud_add_com186 target)
       COMMAND ${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} ${work}/${base}.s ${work}/${base}.asm
       COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -I${PROJECT_SOURCE_DIR}/ -o ${object}
               ${work}/${base}.asm
-      DEPENDS ${source} ${DOTCLOUD_TO186} ${DOTCLOUD_186_IN_LINE}
+      DEPENDS ${source} ${DOTCLOUD_TO186_MODULES} ${DOTCLOUD_186_IN_LINE}
       DEPFILE ${object}.d
       VERBATIM)
     list(APPEND objects ${object})

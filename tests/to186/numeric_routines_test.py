@@ -22,7 +22,7 @@ sys.path.insert(0, HERE)
 import dos_harness  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "to186"))
-import msp430_to_186  # noqa: E402
+import selection  # noqa: E402
 
 RANDOM_CASES = 30000
 FACTORS = [0, 1, -1, 1023, -1023, 1024, -1024]
@@ -126,7 +126,7 @@ def in_line_wrapper(routine):
     """The translator's in-line form of ROUTINE as a routine: its return address is set aside
     first, so that the stack is as the macro finds it in translated code."""
     name = routine.replace("InLine", "")
-    macro, include = msp430_to_186.IN_LINE_ROUTINES[name]
+    macro, include = selection.IN_LINE_ROUTINES[name]
     return ["%%include \"%s\"" % include, "%s:" % routine, "\tpop word [return_address]",
             "\t" + macro, "\tpush word [return_address]", "\tret"]
 

@@ -23,12 +23,12 @@ import dos_harness  # noqa: E402
 import msp430_model  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "to186"))
-import msp430_to_186  # noqa: E402
+import allocation  # noqa: E402
 
 REGISTERS = ["r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"]
 # Where the harness finds each register: the x86 register the translator gives it, or the
 # runtime's memory word.
-HOMES = {r: home for r, home in msp430_to_186.REGISTER_HOMES.items() if r in REGISTERS}
+HOMES = {r: home for r, home in allocation.REGISTER_HOMES.items() if r in REGISTERS}
 DEFAULTS = {r: 0x1111 * (i + 1) & 0xFFFF for i, r in enumerate(REGISTERS)}
 
 # name, registers that differ from DEFAULTS, code.
@@ -133,7 +133,7 @@ def harness_source():
     """DosMain: every case with its registers, the registers after it into a table, the table
     to RESULT.BIN."""
     out = ["bits 16", "cpu 186", "global DosMain",
-           "extern " + ", ".join("__R%s" % r[1:] for r in msp430_to_186.MEMORY_REGISTERS)]
+           "extern " + ", ".join("__R%s" % r[1:] for r in allocation.MEMORY_REGISTERS)]
     out += ["extern case_%d" % i for i in range(len(CASES))]
     out += ["section .text progbits alloc exec nowrite align=2", "DosMain:"]
     for i, (_, registers, _) in enumerate(CASES):
