@@ -70,8 +70,7 @@ function(dotcloud_add_com186 target)
               ${COM_CXX_DEFINES} -I${PROJECT_SOURCE_DIR} -MD -MT ${object} -MF ${object}.d
               -S -o ${work}/${base}.s ${source}
       COMMAND ${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} ${work}/${base}.s ${work}/${base}.asm
-      COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -I${PROJECT_SOURCE_DIR}/ -o ${object}
-              ${work}/${base}.asm
+      COMMAND ${DOTCLOUD_NASM} -f elf32 -Werror -o ${object} ${work}/${base}.asm
       DEPENDS ${source} ${DOTCLOUD_TO186_MODULES} ${DOTCLOUD_186_IN_LINE}
       DEPFILE ${object}.d
       VERBATIM)
