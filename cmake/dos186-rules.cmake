@@ -5,7 +5,7 @@
 set(CMAKE_CXX_COMPILE_OBJECT
     "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -S -o <OBJECT>.s <SOURCE>"
     "${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} <OBJECT>.s <OBJECT>.asm"
-    "${DOTCLOUD_NASM} -f elf32 -Werror -I${DOTCLOUD_SOURCE_ROOT}/ -o <OBJECT> <OBJECT>.asm"
+    "${DOTCLOUD_NASM} -f elf32 -Werror -o <OBJECT> <OBJECT>.asm"
     "echo '<OBJECT>: ${DOTCLOUD_TO186_DEPENDS}' >> <DEP_FILE>")
 # Every library whole, so that what a program holds, and where, follows the link order alone
 # rather than which archive member ld happened to need first.

@@ -31,6 +31,7 @@ instructions), emission (the lines written out) and directives (sections and dat
 Usage: msp430_to_186.py INPUT.s OUTPUT.asm
 """
 
+import os
 import re
 import sys
 
@@ -40,6 +41,10 @@ from emission import Emitter
 from flag_analysis import analyse_flags, check_faithful, merge_shift_runs
 from parsing import TranslationError, parse, symbol, symbols_in
 from selection import translate_instruction
+
+# The repository the translator is part of: the in-line routines' macro files are named from it,
+# so that nasm finds them without being told where.
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def translate_label(em, out, line):
@@ -66,7 +71,7 @@ def assemble_file(em, out):
     """The nasm file: its includes, globals and externs, the lines, then the common symbols."""
     lines = ["bits 16", "cpu 186"]
     for include in sorted(em.includes):
-        lines.append('%%include "%s"' % include)
+        lines.append('%%include "%s"' % os.path.join(REPOSITORY, include))
     for name in sorted(set(out.globals_)):
         lines.append("global " + name)
     for text_line in em.out:

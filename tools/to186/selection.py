@@ -186,8 +186,8 @@ def shift_right_once(x86, em, line, operand):
 
 
 # Routines whose calls the translation replaces by the routine's own body, a nasm macro of the
-# file named (relative to the repository, which nasm is given with -I), taking the bytes the
-# stack arguments lie above SP: no CALL and RET, the same registers lost.
+# file named (in the repository), taking the bytes the stack arguments lie above SP: no CALL and
+# RET, the same registers lost.
 IN_LINE_ROUTINES = {
     "UnscaledSum": ("UNSCALED_SUM", "numeric/i186/unscaled_products.mac"),
     "UnscaledDifference": ("UNSCALED_DIFFERENCE", "numeric/i186/unscaled_products.mac"),
