@@ -30,10 +30,22 @@ set(DOTCLOUD_DOS_RUNTIME i186_runtime)
 find_program(DOTCLOUD_PYTHON python3 REQUIRED)
 set(DOTCLOUD_TO186 ${CMAKE_CURRENT_LIST_DIR}/../tools/to186/msp430_to_186.py)
 cmake_path(NORMAL_PATH DOTCLOUD_TO186)
+cmake_path(GET DOTCLOUD_TO186 PARENT_PATH to186_dir)
+cmake_path(GET to186_dir PARENT_PATH tools_dir)
+cmake_path(GET tools_dir PARENT_PATH DOTCLOUD_SOURCE_ROOT)
+# The translator's modules, and the macros it writes in place of calls (its IN_LINE_ROUTINES):
+# every translation depends on them.
+set(DOTCLOUD_TO186_INPUTS ${DOTCLOUD_TO186})
+foreach(module allocation directives emission flag_analysis instructions parsing selection)
+  list(APPEND DOTCLOUD_TO186_INPUTS ${to186_dir}/${module}.py)
+endforeach()
+list(APPEND DOTCLOUD_TO186_INPUTS ${DOTCLOUD_SOURCE_ROOT}/numeric/i186/unscaled_products.mac
+     ${DOTCLOUD_SOURCE_ROOT}/numeric/i186/position_estimate.mac)
+list(JOIN DOTCLOUD_TO186_INPUTS " " DOTCLOUD_TO186_DEPENDS)
 
 set(CMAKE_CXX_FLAGS_INIT "--target=msp430 -Os -ffreestanding -fno-exceptions -fno-rtti")
 set(CMAKE_ASM_NASM_OBJECT_FORMAT elf32)
-set(CMAKE_ASM_NASM_FLAGS_INIT "-Werror")
+set(CMAKE_ASM_NASM_FLAGS_INIT "-Werror -I${DOTCLOUD_SOURCE_ROOT}/")
 # Every configuration gets the same code, and no debugging directives the translator would have
 # to carry.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)

@@ -5,6 +5,7 @@
 #include "numeric/real_steps.h"
 
 int32_t DepthMultiplier[DepthSlots];
+uint8_t DepthShade[DepthSlots];
 
 namespace {
 
@@ -45,8 +46,11 @@ DepthSteps WorkOutDepth(int16_t depth) {
   steps.estimable = MakePositionMultiplier(steps.factor, steps.multiplier);
   const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
                                           static_cast<uint16_t>(FirstSlotDepth));
-  if (steps.estimable && slot < DepthSlots) {
-    DepthMultiplier[slot] = steps.multiplier;
+  if (slot < DepthSlots) {
+    DepthShade[slot] = steps.shade;
+    if (steps.estimable) {
+      DepthMultiplier[slot] = steps.multiplier;
+    }
   }
   return steps;
 }

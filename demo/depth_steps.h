@@ -1,6 +1,6 @@
 // What a turned depth decides for a dot: its shade, and its perspective factor's multiplier for
-// the position estimate, the multiplier worked out for every depth that has a slot whenever the
-// tunables change. A frame's depths lie in a few hundred values (47 to 393 with the standard
+// the position estimate, both worked out for every depth that has a slot whenever the tunables
+// change. A frame's depths lie in a few hundred values (47 to 393 with the standard
 // constants), so the projection looks them up rather than dividing for each dot. The factor itself
 // is divided again in the rare case that the estimate leaves a position to the exact step: the DOS
 // programs' one segment has no room to keep it.
@@ -19,6 +19,8 @@ const uint16_t DepthSlots = 352;
 // A slot's multiplier, or NotEstimable for a factor too large to estimate.
 const int32_t NotEstimable = INT32_MIN;
 extern int32_t DepthMultiplier[DepthSlots];
+// A slot's shade (ShadeOf).
+extern uint8_t DepthShade[DepthSlots];
 
 // The shade of a turned depth (before DepthOffset is added), in 16-bit arithmetic; the low 8
 // bits are the colour index.

@@ -8,11 +8,15 @@
 #include "display/display.h"
 #include "numeric/position_estimate.h"
 #include "numeric/real_steps.h"
+#include "numeric/unscaled_products.h"
 
-// A 32-bit sum of two products brought back to the table's unit. The division truncates toward
-// zero (-1 / 1024 is 0), which an arithmetic shift would not; only the low 16 bits are kept.
-static inline int16_t Unscale(int32_t sum) {
-  return static_cast<int16_t>(sum / 1024);
+#include <stddef.h>
+
+// A factor as the 16-bit value it is: the factors lie within -1024..1024 (a table entry's range),
+// so each product with a 16-bit value is a 16 by 16-bit one. Each product and sum is still formed
+// in 32 bits.
+static inline int16_t Narrow(int32_t factor) {
+  return static_cast<int16_t>(factor);
 }
 
 // Column 0 and row 0 stay out: offset 0 means "no pixel".
@@ -58,38 +62,48 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
 
 // A depth without a slot, or with a factor too large to estimate: out of the loop, which then
 // stays small, and with the exact steps alone, as it is rare.
-[[gnu::noinline]] static void ProjectDotInGeneral(int16_t i, int16_t page, int16_t depth,
+[[gnu::noinline]] static void ProjectDotInGeneral(uint8_t& shade, uint16_t& offset, int16_t depth,
                                                   int16_t turnedX, int16_t turnedY) {
   const DepthSteps steps = WorkOutDepth(depth);
-  FrameShade[i][page] = steps.shade;
+  shade = steps.shade;
   const int16_t column = ScreenPosition(steps.factor, turnedX, CentreColumn);
   const int16_t row = ScreenPosition(steps.factor, turnedY, CentreRow);
-  FrameOffset[i][page] =
-      OnScreenColumn(column) && OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
+  offset = OnScreenColumn(column) && OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
 }
 
+// The dots are walked by pointer and the frame lists by one index over their entries in order,
+// the page's entry of the next dot PageCount entries on: a compiler would otherwise multiply the
+// dot's index out for each of the three arrays, or keep the page in a register of its own.
 void ProjectPage(int16_t last, int16_t page) {
   PrepareDepths();
-  for (int16_t i = 0; i <= last; ++i) {
-    const int32_t x = Dots[i].x;
-    const int32_t y = Dots[i].y;
-    const int32_t z = Dots[i].z;
+  if (last < 0) {
+    return;
+  }
+  uint8_t* const shades = &FrameShade[0][0];
+  uint16_t* const offsets = &FrameOffset[0][0];
+  size_t entry = static_cast<size_t>(page);
+  for (const Dot* dot = Dots; dot <= &Dots[last]; ++dot, entry += PageCount) {
+    uint8_t* const shade = &shades[entry];
+    uint16_t* const offset = &offsets[entry];
+    const int16_t x = dot->x;
+    const int16_t y = dot->y;
+    const int16_t z = dot->z;
 
-    const int32_t u = Unscale(CosZ * x - SinZ * y);
-    const int32_t v = Unscale(CosZ * y + SinZ * x);
-    const int32_t w = Unscale(CosY * z - SinY * u);
-    const int16_t turnedX = Unscale(CosY * u + SinY * z);
-    const int16_t depth = Unscale(CosX * v - SinX * w);
-    const int16_t turnedY = Unscale(SinX * v + CosX * w);
+    const int16_t u = UnscaledDifference(Narrow(CosZ), x, Narrow(SinZ), y);
+    const int16_t v = UnscaledSum(Narrow(CosZ), y, Narrow(SinZ), x);
+    const int16_t w = UnscaledDifference(Narrow(CosY), z, Narrow(SinY), u);
+    const int16_t turnedX = UnscaledSum(Narrow(CosY), u, Narrow(SinY), z);
+    const int16_t depth = UnscaledDifference(Narrow(CosX), v, Narrow(SinX), w);
+    const int16_t turnedY = UnscaledSum(Narrow(SinX), v, Narrow(CosX), w);
 
     const auto offsetDepth = static_cast<int16_t>(depth + DepthOffset);
     const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
                                             static_cast<uint16_t>(FirstSlotDepth));
     if (slot >= DepthSlots || DepthMultiplier[slot] == NotEstimable) {
-      ProjectDotInGeneral(i, page, depth, turnedX, turnedY);
+      ProjectDotInGeneral(*shade, *offset, depth, turnedX, turnedY);
       continue;
     }
-    FrameShade[i][page] = ShadeOf(depth);
-    FrameOffset[i][page] = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
+    *shade = DepthShade[slot];
+    *offset = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
   }
 }

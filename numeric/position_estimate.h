@@ -63,11 +63,13 @@ inline bool MakePositionMultiplier(Float48 factor, int32_t& multiplier) {
   return true;
 }
 
+namespace position_estimate {
+
 // factor * coordinate + centre rounded to an integer (its low 16 bits), where the estimate
-// decides it; false where the build's exact step must.
-inline bool EstimatePosition(int32_t multiplier, int16_t coordinate, int16_t centre,
+// decides it; false where the build's exact step must. The portable form, which the 80186
+// routine is checked against.
+inline bool EstimatePortably(int32_t multiplier, int16_t coordinate, int16_t centre,
                              int16_t& position) {
-  using namespace position_estimate;
   int32_t high;
   uint32_t low;
   MultiplyWide(multiplier, int32_t{coordinate} * (int32_t{1} << CoordinateShift), high, low);
@@ -79,3 +81,16 @@ inline bool EstimatePosition(int32_t multiplier, int16_t coordinate, int16_t cen
   position = static_cast<int16_t>(high + centre + (fraction < low ? 1 : 0));
   return true;
 }
+
+}  // namespace position_estimate
+
+#if defined(__MSP430__)
+// The 80186 build's, on 16-bit MUL and IMUL (numeric/i186/position_estimate.asm).
+extern "C" bool EstimatePosition(int32_t multiplier, int16_t coordinate, int16_t centre,
+                                 int16_t& position);
+#else
+inline bool EstimatePosition(int32_t multiplier, int16_t coordinate, int16_t centre,
+                             int16_t& position) {
+  return position_estimate::EstimatePortably(multiplier, coordinate, centre, position);
+}
+#endif

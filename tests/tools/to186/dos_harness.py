@@ -35,7 +35,8 @@ def run(root, work, sources, runtime=("com_start", "registers")):
     objects = []
     everything = list(sources) + [(name, runtime_source(root, name)) for name in runtime]
     for name, source in everything:
-        subprocess.run(["nasm", "-f", "elf32", "-Werror", "-o", name + ".o", source],
+        subprocess.run(["nasm", "-f", "elf32", "-Werror", "-I", root + os.sep, "-o", name + ".o",
+                        source],
                        cwd=work, check=True)
         objects.append(name + ".o")
     subprocess.run(["ld", "-m", "elf_i386", "--no-warn-rwx-segments", "-T",

@@ -1,7 +1,7 @@
 """The MSP430 instructions the 80186 translation handles, as the MSP430 family's user guide
 defines them: registers, the status register's C, Z, N and V, and byte operations on registers
-clearing the high byte. Register operands, immediates and jumps to labels; the test cases use
-nothing else."""
+clearing the high byte. Register operands, immediates, jumps to labels and a stack for push and
+pop; the test cases use nothing else."""
 
 import re
 
@@ -12,6 +12,7 @@ class Machine:
     def __init__(self, registers):
         self.r = dict(registers)
         self.sr = 0
+        self.stack = []
 
     def flag(self, bit):
         return 1 if self.sr & bit else 0
@@ -87,6 +88,12 @@ def arithmetic(m, d, s, carry_in, mask, sign):
 def step(m, op, ops, byte, mask, sign):
     if op in CONDITIONS:
         return ops[0] if CONDITIONS[op](m) else None
+    if op == "push":
+        m.stack.append(m.read(ops[0], False))
+        return None
+    if op == "pop":
+        m.write(ops[0], m.stack.pop(), False)
+        return None
     if op == "clrc":
         m.sr &= ~C_BIT
         return None

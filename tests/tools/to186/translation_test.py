@@ -22,9 +22,13 @@ sys.path.insert(0, HERE)
 import dos_harness  # noqa: E402
 import msp430_model  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "to186"))
+import allocation  # noqa: E402
+
 REGISTERS = ["r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"]
-# Where the harness finds each register: the x86 register or the runtime's memory word.
-HOMES = {"r4": "bp", "r12": "dx", "r13": "cx", "r14": "si", "r15": "di"}
+# Where the harness finds each register: the x86 register the translator gives it, or the
+# runtime's memory word.
+HOMES = {r: home for r, home in allocation.REGISTER_HOMES.items() if r in REGISTERS}
 DEFAULTS = {r: 0x1111 * (i + 1) & 0xFFFF for i, r in enumerate(REGISTERS)}
 
 # name, registers that differ from DEFAULTS, code.
@@ -103,6 +107,11 @@ CASES = [
     ("a run of shifts left, its overflow read", {"r12": 0x2001},
      "rla r12\nrla r12\nrla r12\njl .L1\nmov #1, r10\n.L1:"),
     ("the frame register", {"r4": 0x0102, "r12": 0x0304}, "add r4, r12\nrla r4\nrlc r12"),
+    # A function that saves r4 and r7 and uses r7 most, in a loop: the two trade homes inside
+    # it, and its caller sees both as they were.
+    ("a callee-saved register given BP", {"r4": 0x4444, "r7": 0x7777, "r12": 3, "r13": 0x0100},
+     "push r7\npush r4\nmov r13, r7\nmov #2, r4\n.L1:\nadd r7, r7\nadd r7, r13\n"
+     "sub #1, r12\njne .L1\nadd r4, r13\nmov r7, r14\npop r4\npop r7"),
 ]
 
 
@@ -124,7 +133,7 @@ def harness_source():
     """DosMain: every case with its registers, the registers after it into a table, the table
     to RESULT.BIN."""
     out = ["bits 16", "cpu 186", "global DosMain",
-           "extern " + ", ".join("__R%d" % n for n in range(5, 12))]
+           "extern " + ", ".join("__R%s" % r[1:] for r in allocation.MEMORY_REGISTERS)]
     out += ["extern case_%d" % i for i in range(len(CASES))]
     out += ["section .text progbits alloc exec nowrite align=2", "DosMain:"]
     for i, (_, registers, _) in enumerate(CASES):
