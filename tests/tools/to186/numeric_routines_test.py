@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import dos_harness  # noqa: E402
 
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "to186"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "to186"))
 import selection  # noqa: E402
 
 RANDOM_CASES = 30000

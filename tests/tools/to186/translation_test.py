@@ -22,7 +22,7 @@ sys.path.insert(0, HERE)
 import dos_harness  # noqa: E402
 import msp430_model  # noqa: E402
 
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "to186"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "to186"))
 import allocation  # noqa: E402
 
 REGISTERS = ["r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"]
