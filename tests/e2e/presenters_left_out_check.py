@@ -9,6 +9,7 @@ for the window says this build has none.
 import filecmp
 import fcntl
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -119,6 +120,8 @@ def check_terminal(program):
     output = bytearray()
     deadline = time.monotonic() + TERMINAL_LIMIT_SECONDS
     while time.monotonic() < deadline:
+        if not select.select([master], [], [], 0.5)[0]:
+            continue
         try:
             chunk = os.read(master, 65536)
         except OSError:
@@ -126,7 +129,11 @@ def check_terminal(program):
         if not chunk:
             break
         output += chunk
+    # The terminal closes as the program exits, a moment before it can be waited for.
     ended, status = os.waitpid(pid, os.WNOHANG)
+    while ended == 0 and time.monotonic() < deadline + 5:
+        time.sleep(0.05)
+        ended, status = os.waitpid(pid, os.WNOHANG)
     if ended == 0:
         os.kill(pid, 9)
         os.waitpid(pid, 0)
@@ -154,6 +161,9 @@ def check_left_out_named(program):
     lines = [line.split() for line in shown.stdout.splitlines() if "DOTCLOUD_DISPLAY" in line]
     if lines != [["DOTCLOUD_DISPLAY", "terminal", "or", "headless"]]:
         fail(f"--help lists the presenters as {lines}")
+    for presenter in ("window", "console"):
+        if f"\n  {presenter:9} {PACKAGES[presenter]}\n" not in shown.stdout:
+            fail(f"--help does not say the {presenter} presenter is left out:\n{shown.stdout}")
 
 
 def main():
