@@ -102,6 +102,18 @@ bool NamesPresenter(std::string_view value) {
   });
 }
 
+// The line for a presenter this build left out: which packages would have built it.
+bool ExplainLeftOut(std::string_view value, std::string& error) {
+  for (const LeftOutPresenter& presenter : LeftOutPresenters) {
+    if (value == presenter.name) {
+      error = "DOTCLOUD_DISPLAY=" + std::string(value) + ": this build has no " + presenter.name +
+              " presenter; to have it, build with " + presenter.packages + " installed";
+      return true;
+    }
+  }
+  return false;
+}
+
 const SettingName Settings[] = {
     {"DOTCLOUD_DISPLAY", NamedPresenterWords.c_str()},
     {"DOTCLOUD_FULLSCREEN", "1 to start the window fullscreen"},
@@ -189,6 +201,9 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
   if (const char* display = lookup("DOTCLOUD_DISPLAY")) {
     const std::string value = display;
     if (!NamesPresenter(value)) {
+      if (ExplainLeftOut(value, error)) {
+        return false;
+      }
       error =
           "DOTCLOUD_DISPLAY must be " + NamedPresenterWords + ", not " + standin::QuoteValue(value);
       return false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/host/presenters/presenters_built.h"
 #include "display/host/program_exit.h"
 #include "display/host/settings.h"
 
@@ -33,6 +34,14 @@ std::string HelpText(const ProgramDescription& program) {
     text +=
         "  87                       Y or N, a coprocessor or none (env 87=N ...);\n"
         "                           unset, the processor is asked\n";
+  }
+  if (!LeftOutPresenters.empty()) {
+    text += "\nLeft out of this build, with the packages that would build them:\n";
+    for (const LeftOutPresenter& presenter : LeftOutPresenters) {
+      char line[160];
+      std::snprintf(line, sizeof line, "  %-9s %s\n", presenter.name, presenter.packages);
+      text += line;
+    }
   }
   text += "\nOther arguments are ignored. The manual: man " + name + "\n";
   return text;
