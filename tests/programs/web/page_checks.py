@@ -596,6 +596,7 @@ OUTSIDE_REQUESTS = """new Promise(resolve => {
   const script = document.createElement('script');
   script.src = outside + 'program.js';
   document.head.append(script);
+  try { new Worker('data:text/javascript,0'); } catch (error) {}
   const style = document.createElement('link');
   style.rel = 'stylesheet';
   style.href = outside + 'style.css';
@@ -628,9 +629,10 @@ def check_clean_run(browser, url, origin):
       image.src = link.href;
     })""")
     check(icon[0] == "icon.svg" and icon[1] > 0, f"{url}: the page's icon is its own: {icon}")
-    # The page allows itself only: a request elsewhere, had one crept in, is refused.
+    # The page allows itself only: a request elsewhere, or a worker not its own, had one crept
+    # in, is refused.
     refused = browser.evaluate(OUTSIDE_REQUESTS)
-    check(refused == "connect-src img-src script-src-elem style-src-elem",
+    check(refused == "connect-src img-src script-src-elem style-src-elem worker-src",
           f"{url}: the page's policy refuses requests elsewhere: refused by {refused!r}")
 
 
