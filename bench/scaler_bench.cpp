@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/recorded_frames.h"
-#include "display/host/presenters/sharp_scaler.h"
+#include "display/standin/sharp_scaler.h"
 
 namespace {
 
@@ -15,18 +15,18 @@ constexpr uint64_t Measured = 240;
 void ScaleChangedParts(benchmark::State& state) {
   const auto& frames = bench::RecordedFrames(Measured, 1);
   const standin::Colours colours = standin::ColoursOf(frames[0].dac);
-  const host::Size picture{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const standin::Size picture{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   std::vector<uint32_t> pixels(static_cast<size_t>(picture.width) *
                                static_cast<size_t>(picture.height));
-  host::SharpScaler scaler;
-  scaler.Layout(picture, host::Scaling::Sharp);
+  standin::SharpScaler scaler;
+  scaler.Layout(picture);
   scaler.Scale(frames[0].frame.data(), colours, pixels.data(), picture.width);
   size_t next = 1, rects = 0, area = 0, count = 0;
   for (auto _ : state) {
     const auto written =
         scaler.Scale(frames[next].frame.data(), colours, pixels.data(), picture.width);
     rects += written.size();
-    for (const host::Rect& part : written) {
+    for (const standin::Rect& part : written) {
       area += static_cast<size_t>(part.width) * static_cast<size_t>(part.height);
     }
     ++count;

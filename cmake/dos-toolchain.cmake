@@ -14,6 +14,8 @@ set(CMAKE_RANLIB gcc-ranlib)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(DOTCLOUD_DOS ON CACHE BOOL "Build the DOS programs instead of the host programs" FORCE)
+set(DOTCLOUD_DOS_TARGET i386)
+set(DOTCLOUD_DOS_ASSEMBLER ASM)
 
 # GCC's -m16 code uses 32-bit registers and operand-size prefixes: a 386 is the least it runs on.
 # -O3 rather than -Os: it inlines the per-dot steps into the projection loop, which keeps a frame

@@ -3,7 +3,8 @@
 // 80287, from later ones (their machine steps: coprocessor_probes.h).
 #include "numeric/coprocessor.h"
 #include "numeric/coprocessor_probes.h"
-#include "platform/dos/pc.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/pc.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const uint16_t ProbeExpected = 0x033F;
 char environmentCopy[EnvironmentScanLimit];
 
 void CopyEnvironment() {
-  dos::CopyFromSegment(dos::PspWord(EnvironmentSegmentWord), environmentCopy, EnvironmentScanLimit);
+  pc::CopyFromSegment(dos::PspWord(EnvironmentSegmentWord), environmentCopy, EnvironmentScanLimit);
 }
 
 bool ProbeFindsCoprocessor() {

@@ -1,7 +1,7 @@
 // The coprocessor check's machine steps in GCC's inline assembly, for the 386 DOS build.
 #include "numeric/coprocessor_probes.h"
 
-#include "platform/dos/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const uint16_t ProbeSettleLoops = 20;
 extern "C" {
 
 uint16_t ProbeControlWord() {
-  dos::OutPort(CoprocessorBusyPort, 0);
+  pc::OutPort(CoprocessorBusyPort, 0);
   uint16_t word = 0;
   __asm__ volatile("fninit\n\tfnstcw %0" : "+m"(word));
   for (uint16_t i = 0; i < ProbeSettleLoops; ++i) {

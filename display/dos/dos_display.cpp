@@ -3,9 +3,10 @@
 #include "display/display.h"
 
 #include "display/display_observer.h"
-#include "display/dos/bios.h"
 #include "display/dos/dos_console.h"
-#include "platform/dos/pc.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/pc.h"
 
 extern "C" void BreakHandler();
 
@@ -18,7 +19,7 @@ const uint16_t InputStatus1 = 0x3DA;
 const uint8_t VerticalRetrace = 0x08;
 
 bool breakVectorTaken = false;
-dos::InterruptVector previousBreakVector;
+pc::InterruptVector previousBreakVector;
 
 void RestoreBreakVector() {
   if (breakVectorTaken) {
@@ -35,20 +36,20 @@ void RestoreBreakVector() {
 }
 
 void StartConsole() {
-  const uint8_t mode = dos::GetVideoMode();
+  const uint8_t mode = bios::GetVideoMode();
   if (mode != VideoModeMonochromeText && mode > VideoModeLastColourText) {
-    dos::SetVideoMode(VideoModeText);
+    bios::SetVideoMode(VideoModeText);
   }
   previousBreakVector = dos::GetVector(BreakVector);
   breakVectorTaken = true;
   dos::SetVector(BreakVector, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&BreakHandler)),
-                               dos::ProgramSegment()});
+                               pc::ProgramSegment()});
   ObserveConsoleStart();
 }
 
 void SetVideoMode(uint8_t mode) {
   ObserveDisplayCall();
-  dos::SetVideoMode(mode);
+  bios::SetVideoMode(mode);
 }
 
 void SetGreyPalette() {
@@ -56,30 +57,30 @@ void SetGreyPalette() {
   // auto-increment happens to stand.
   for (uint16_t i = 0; i < DacEntries; ++i) {
     const auto level = static_cast<uint8_t>(i);
-    dos::OutPort(DacWriteIndex, level);
-    dos::OutPort(DacData, level);
-    dos::OutPort(DacData, level);
-    dos::OutPort(DacData, level);
+    pc::OutPort(DacWriteIndex, level);
+    pc::OutPort(DacData, level);
+    pc::OutPort(DacData, level);
+    pc::OutPort(DacData, level);
   }
 }
 
 void WaitRetrace() {
   ObserveDisplayCall();
   // A retrace already under way is let pass first, so the wait always ends at a beginning.
-  while ((dos::InPort(InputStatus1) & VerticalRetrace) != 0) {
+  while ((pc::InPort(InputStatus1) & VerticalRetrace) != 0) {
   }
-  while ((dos::InPort(InputStatus1) & VerticalRetrace) == 0) {
+  while ((pc::InPort(InputStatus1) & VerticalRetrace) == 0) {
   }
   ObserveRetrace();
 }
 
 void SetFramePixel(uint16_t offset, uint8_t colour) {
-  dos::PokeFar(dos::FrameSegment, offset, colour);
+  pc::PokeFar(pc::FrameSegment, offset, colour);
 }
 
 bool KeyWaiting() {
   ObserveDisplayCall();
-  return dos::KeyWaiting();
+  return bios::KeyWaiting();
 }
 
 void FinishConsole() {
@@ -89,8 +90,8 @@ void FinishConsole() {
   }
   BreakNoted = 0;
   // The BIOS leaves a 0000h keystroke behind for a Ctrl-Break; it goes with the rest.
-  while (dos::KeyWaiting()) {
-    dos::TakeKey();
+  while (bios::KeyWaiting()) {
+    bios::TakeKey();
   }
   dos::WriteDollarString("^C\r\n$");
   EndDosProgram(255);

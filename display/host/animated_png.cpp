@@ -1,7 +1,9 @@
 #include "display/host/animated_png.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -23,9 +25,6 @@ constexpr uint8_t RowFilterNone = 0;
 constexpr uint16_t MillisPerSecond = 1000;
 // Where the acTL chunk starts: after the signature and the 13 bytes of IHDR in their chunk.
 constexpr off_t AnimationChunkAt = sizeof Signature + 4 + 4 + 13 + 4;
-// The frames of a turn differ in a few hundred dots, whose runs the slowest setting packs
-// tightest; one frame is small enough that its time is never the frame's.
-constexpr int ZlibLevel = 9;
 
 void AppendWord(std::vector<uint8_t>& bytes, uint32_t word) {
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -59,6 +58,20 @@ std::vector<uint8_t> AnimationChunk(uint32_t frames) {
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name by which an open file with none of its own can be linked into a folder: linkat with
+// AT_EMPTY_PATH would need a capability that a user lacks.
+std::string OpenFilePath(int file) {
+  return "/proc/self/fd/" + std::to_string(file);
+}
+
+// Whether the open file can be reached by OpenFilePath, which needs /proc.
+bool Linkable(int file) {
+  struct stat opened {};
+  struct stat reached {};
+  return fstat(file, &opened) == 0 && stat(OpenFilePath(file).c_str(), &reached) == 0 &&
+         opened.st_dev == reached.st_dev && opened.st_ino == reached.st_ino;
 }
 
 int64_t RetraceMillis(uint32_t retrace) {
@@ -101,21 +114,28 @@ FrameRectangle ChangedRectangle(const standin::Machine& before, const standin::M
   return FrameRectangle{left, top, right - left + 1, bottom - top + 1};
 }
 
-AnimatedPngCapture::AnimatedPngCapture(std::string path, uint32_t limit)
+AnimatedPngCapture::AnimatedPngCapture(std::string path, uint32_t limit, Temporary temporary)
     : path_(std::move(path)),
       folderPath_(ParentOf(path_)),
       name_(NameOf(path_)),
-      limit_(limit < FrameCapture::MostFrames ? limit : FrameCapture::MostFrames) {}
+      limit_(limit < FrameCapture::MostFrames ? limit : FrameCapture::MostFrames),
+      wanted_(temporary) {}
 
 AnimatedPngCapture::~AnimatedPngCapture() {
   Abandon();
-  if (deflaterReady_) {
-    deflateEnd(&deflater_);
-  }
 }
 
 std::string AnimatedPngCapture::Where() const {
   return standin::QuoteValue(path_);
+}
+
+// Out of inodes is ENOSPC too. No frame is kept until the end, so a full disk loses them all.
+std::string AnimatedPngCapture::WriteFailure(int failure) const {
+  if (DiskFull(failure)) {
+    return "cannot write " + Where() + ": the disk filled after " + std::to_string(written_) +
+           " frames; nothing was written (DOTCLOUD_CAPTURE_FRAMES bounds a capture)";
+  }
+  return "cannot write " + Where() + ": " + std::strerror(failure);
 }
 
 void AnimatedPngCapture::Abandon() {
@@ -124,8 +144,10 @@ void AnimatedPngCapture::Abandon() {
     const EndingSignalsHeld held;
     close(file_);
     file_ = -1;
-    unlinkat(folder_, temporary_.c_str(), 0);
-    ForgetUnfinishedFile(note_);
+    if (!unnamed_) {
+      unlinkat(folder_, temporary_.c_str(), 0);
+      ForgetUnfinishedFile(note_);
+    }
   }
   if (folder_ >= 0) {
     close(folder_);
@@ -137,6 +159,34 @@ void AnimatedPngCapture::AddChunk(const char* type, const std::vector<uint8_t>& 
   AppendChunk(pending_, type, data);
 }
 
+bool AnimatedPngCapture::OpenTemporary(std::string& error) {
+  if (wanted_ == Temporary::UnnamedWhereOffered) {
+    file_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (file_ >= 0 && Linkable(file_)) {
+      unnamed_ = true;
+      return true;
+    }
+    const int failure = errno;
+    if (file_ >= 0) {
+      close(file_);
+      file_ = -1;
+    } else if (DiskFull(failure)) {
+      error = WriteFailure(failure);
+      return false;
+    }
+  }
+  int failure = 0;
+  // Noted as unfinished for the whole run, so that an end at once from a signal handler
+  // removes it.
+  file_ = CreateTemporary(folder_, name_, temporary_, note_, failure);
+  if (file_ < 0) {
+    error = failure == EEXIST ? "cannot write " + Where() + ": every temporary name for it is taken"
+                              : WriteFailure(failure);
+    return false;
+  }
+  return true;
+}
+
 bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& error) {
   // Held open for the whole capture, so the temporary and the file are in the one folder even
   // if its path is changed meanwhile.
@@ -145,20 +195,9 @@ bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& err
     error = "cannot open the folder of " + Where() + ": " + std::strerror(errno);
     return false;
   }
-  int failure = 0;
-  // Noted as unfinished for the whole run, so that an end at once from a signal handler
-  // removes it.
-  file_ = CreateTemporary(folder_, name_, temporary_, note_, failure);
-  if (file_ < 0) {
-    error = failure == EEXIST ? "cannot write " + Where() + ": every temporary name for it is taken"
-                              : "cannot write " + Where() + ": " + std::strerror(failure);
+  if (!OpenTemporary(error)) {
     return false;
   }
-  if (deflateInit(&deflater_, ZlibLevel) != Z_OK) {
-    error = "cannot write " + Where() + ": zlib cannot start";
-    return false;
-  }
-  deflaterReady_ = true;
   palette_ = standin::ColoursOf(machine.dac);
   pending_.assign(std::begin(Signature), std::end(Signature));
   std::vector<uint8_t> header;
@@ -200,15 +239,10 @@ void AnimatedPngCapture::AddFrame(const standin::Machine& machine, const FrameRe
     rows_.push_back(RowFilterNone);
     rows_.insert(rows_.end(), row, row + area.width);
   }
-  deflateReset(&deflater_);
-  squeezed_.resize(deflateBound(&deflater_, rows_.size()));
-  deflater_.next_in = rows_.data();
-  deflater_.avail_in = static_cast<uInt>(rows_.size());
-  deflater_.next_out = squeezed_.data();
-  deflater_.avail_out = static_cast<uInt>(squeezed_.size());
-  // The bound holds the whole stream, so one call finishes it.
-  deflate(&deflater_, Z_FINISH);
-  squeezed_.resize(deflater_.total_out);
+  // Rows unfiltered: on black, a dot's neighbours are black, and a filter would turn each dot
+  // into two (bench/capture_bench.cpp).
+  squeezed_.clear();
+  deflater_.Squeeze(rows_.data(), rows_.size(), squeezed_);
   if (written_ == 0) {
     AddChunk("IDAT", squeezed_);
     return;
@@ -226,12 +260,7 @@ bool AnimatedPngCapture::Flush(std::string& error) {
   }
   const int failure = errno;
   Abandon();
-  if (DiskFull(failure)) {
-    error = "cannot write " + Where() + ": the disk is full after " + std::to_string(written_) +
-            " frames (DOTCLOUD_CAPTURE_FRAMES bounds a capture)";
-  } else {
-    error = "cannot write " + Where() + ": " + std::strerror(failure);
-  }
+  error = WriteFailure(failure);
   return false;
 }
 
@@ -275,12 +304,45 @@ bool AnimatedPngCapture::Finish(std::string& error) {
   const std::vector<uint8_t> animation = AnimationChunk(written_);
   if (pwrite(file_, animation.data(), animation.size(), AnimationChunkAt) !=
       static_cast<ssize_t>(animation.size())) {
-    error = "cannot write " + Where() + ": " + std::strerror(errno);
+    error = WriteFailure(errno);
     Abandon();
     return false;
   }
+  return unnamed_ ? LinkIntoPlace(error) : RenameIntoPlace(error);
+}
+
+// The unnamed temporary is given a hidden name, then renamed over the file: linkat, unlike
+// rename, never replaces a file already there. Between the two it is noted, as a named one is.
+bool AnimatedPngCapture::LinkIntoPlace(std::string& error) {
+  const std::string openPath = OpenFilePath(file_);
+  int failure = EEXIST;
+  {
+    const EndingSignalsHeld held;
+    for (int attempt = 0; attempt < FrameCapture::TemporaryAttempts && failure == EEXIST;
+         ++attempt) {
+      temporary_ = TemporaryFrameName(name_, static_cast<long>(getpid()), attempt);
+      failure =
+          linkat(AT_FDCWD, openPath.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0
+              ? 0
+              : errno;
+    }
+    if (failure == 0) {
+      unnamed_ = false;
+      note_ = NoteUnfinishedFile(folder_, temporary_.c_str());
+    }
+  }
+  if (failure != 0) {
+    error = failure == EEXIST ? "cannot write " + Where() + ": every temporary name for it is taken"
+                              : WriteFailure(failure);
+    Abandon();
+    return false;
+  }
+  return RenameIntoPlace(error);
+}
+
+bool AnimatedPngCapture::RenameIntoPlace(std::string& error) {
   if (close(file_) != 0) {
-    error = "cannot write " + Where() + ": " + std::strerror(errno);
+    error = WriteFailure(errno);
     file_ = -1;
     const EndingSignalsHeld held;
     unlinkat(folder_, temporary_.c_str(), 0);
@@ -294,7 +356,8 @@ bool AnimatedPngCapture::Finish(std::string& error) {
   const EndingSignalsHeld held;
   const bool renamed = renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0;
   if (!renamed) {
-    error = "cannot rename " + temporary_ + " to " + Where() + ": " + std::strerror(errno);
+    error = "cannot rename " + standin::QuoteValue(temporary_) + " to " + Where() + ": " +
+            std::strerror(errno);
     unlinkat(folder_, temporary_.c_str(), 0);
   }
   ForgetUnfinishedFile(note_);

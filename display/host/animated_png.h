@@ -3,13 +3,12 @@
 // that changed.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "display/host/process_signals.h"
+#include "display/host/run_deflate.h"
 #include "display/standin/machine.h"
 #include "display/standin/retrace_schedule.h"
 
@@ -36,12 +35,19 @@ FrameRectangle ChangedRectangle(const standin::Machine& before, const standin::M
 
 class AnimatedPngCapture {
  public:
-  AnimatedPngCapture(std::string path, uint32_t limit);
+  // Where the file is kept until it is finished. Unnamed where the folder's file system offers
+  // it (O_TMPFILE): nothing is seen in the folder until the end, and no way of ending, SIGKILL
+  // included, leaves anything behind. Else a hidden name beside the file, removed on every way
+  // out that the program sees.
+  enum class Temporary { UnnamedWhereOffered, Named };
+
+  AnimatedPngCapture(std::string path, uint32_t limit,
+                     Temporary temporary = Temporary::UnnamedWhereOffered);
   ~AnimatedPngCapture();
   AnimatedPngCapture(const AnimatedPngCapture&) = delete;
   AnimatedPngCapture& operator=(const AnimatedPngCapture&) = delete;
 
-  // Adds the next frame to a temporary beside the file, created by the first call. False with
+  // Adds the next frame to the temporary, created by the first call. False with
   // why when it cannot be written, or when the palette has changed since the first frame,
   // which the one palette of the file could not show.
   bool Write(const standin::Machine& machine, std::string& error);
@@ -54,6 +60,10 @@ class AnimatedPngCapture {
 
  private:
   bool Start(const standin::Machine& machine, std::string& error);
+  bool OpenTemporary(std::string& error);
+  bool LinkIntoPlace(std::string& error);
+  bool RenameIntoPlace(std::string& error);
+  std::string WriteFailure(int failure) const;
   void AddChunk(const char* type, const std::vector<uint8_t>& data);
   void AddFrame(const standin::Machine& machine, const FrameRectangle& area);
   bool Flush(std::string& error);
@@ -65,6 +75,8 @@ class AnimatedPngCapture {
   std::string temporary_;
   int note_ = NoUnfinishedFile;
   uint32_t limit_;
+  Temporary wanted_;
+  bool unnamed_ = false;  // the temporary open is one with no name yet
   uint32_t written_ = 0;
   uint32_t sequence_ = 0;  // fcTL and fdAT chunks share one count
   int folder_ = -1;
@@ -74,8 +86,7 @@ class AnimatedPngCapture {
   std::vector<uint8_t> pending_;
   std::vector<uint8_t> rows_;
   std::vector<uint8_t> squeezed_;
-  z_stream deflater_{};
-  bool deflaterReady_ = false;
+  RunDeflater deflater_;
 };
 
 }  // namespace host

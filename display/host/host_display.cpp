@@ -2,15 +2,11 @@
 // or an end, the capture keeps its finished frames.
 #include "display/host/host_display.h"
 
-#include <unistd.h>
-
-#include <csignal>
-
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
-#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/presenter_table.h"
 #include "display/host/process_signals.h"
 #include "display/host/program_exit.h"
 #include "display/host/test_controls.h"
@@ -19,66 +15,6 @@
 
 namespace host {
 namespace {
-
-std::unique_ptr<Presenter> MakePresenter(const HostSettings& settings, std::string& error) {
-  switch (settings.presenter) {
-    case PresenterKind::Headless:
-      return MakeHeadlessPresenter();
-    case PresenterKind::Window: {
-      std::string whyNot;
-      auto window =
-          MakeWindowPresenter(ProgramName(), {settings.scaling, settings.fullscreen}, whyNot);
-      if (!window) {
-        error = whyNot;
-      }
-      return window;
-    }
-    case PresenterKind::Terminal: {
-      std::string whyNot;
-      auto terminal = MakeTerminalPresenter(settings.terminal, whyNot);
-      if (!terminal) {
-        error = "cannot show the dots in the terminal (" + whyNot + ")";
-      }
-      return terminal;
-    }
-    case PresenterKind::Saver: {
-      std::string whyNot;
-      auto saver = MakeSaverPresenter(settings.saverWindow, whyNot);
-      if (!saver) {
-        error = "cannot draw as a screensaver: " + whyNot;
-      }
-      return saver;
-    }
-    case PresenterKind::Automatic: {
-      std::string whyNot;
-      auto window =
-          MakeWindowPresenter(ProgramName(), {settings.scaling, settings.fullscreen}, whyNot);
-      if (window) {
-        return window;
-      }
-      error = whyNot;
-      // Over SSH or on a console the terminal is the screen there is.
-      if (isatty(STDOUT_FILENO) != 0) {
-        std::string terminalWhyNot;
-        auto terminal = MakeTerminalPresenter(settings.terminal, terminalWhyNot);
-        if (terminal) {
-          return terminal;
-        }
-        error += " nor use the terminal (" + terminalWhyNot + ")";
-      }
-      // A headless run alone shows nothing; what is worth running without a screen is a
-      // recording.
-      error +=
-          "; set DOTCLOUD_DISPLAY=headless DOTCLOUD_CAPTURE=FOLDER DOTCLOUD_KEY_AFTER=720 to "
-          "record one turn as PNG frames";
-      if (isatty(STDOUT_FILENO) == 0) {
-        error += ", or run it in a terminal";
-      }
-      return nullptr;
-    }
-  }
-  return nullptr;
-}
 
 struct HostDisplay {
   HostSettings settings;
@@ -92,9 +28,10 @@ HostDisplay& display = *new HostDisplay;
 
 void TakeSignals(standin::Machine& machine) {
   if (const int signal = EndingSignal(); signal != 0) {
-    // The way a screensaver is stopped, and so no failure of the hack's.
-    EndProgram(
-        signal == SIGTERM && display.settings.presenter == PresenterKind::Saver ? 0 : 128 + signal);
+    if (display.presenter->EndsBySignal(signal)) {
+      EndProgramBySignal(signal);
+    }
+    EndProgram(display.presenter->EndingCode(signal));
   }
   for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
     machine.PressCtrlBreak();
@@ -118,11 +55,11 @@ bool OpenHostDisplay(const HostSettings& settings, std::string& error) {
   // Before the terminal or the window is taken, so that no signal finds it taken with no
   // handler to give it back.
   CatchProcessSignals();
-  display.presenter = MakePresenter(settings, error);
+  display.presenter = OpenPresenter(settings, error);
   if (!display.presenter) {
     return false;
   }
-  display.paced = settings.presenter != PresenterKind::Headless || settings.pacedHeadless;
+  display.paced = display.presenter->Paced();
   display.open = true;
   standin::StartStandIn(display.paced);
   return true;
@@ -152,7 +89,7 @@ void ShutHostDisplay() {
 namespace standin {
 
 void ChangeShownMode(const Machine& machine) {
-  host::display.presenter->ChangeMode(machine);
+  host::display.presenter->ChangeShownMode(machine);
 }
 void FinishFrame(Machine& machine) {
   host::CaptureFinishedFrame(machine);

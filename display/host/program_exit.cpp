@@ -1,6 +1,9 @@
 #include "display/host/program_exit.h"
 
+#include <signal.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +42,21 @@ void EndProgram(int exitCode) {
   }
   std::fflush(stdout);
   std::exit(exitCode);
+}
+
+void EndProgramBySignal(int signal) {
+  if (closeDisplay != nullptr) {
+    closeDisplay();
+  }
+  std::fflush(stdout);
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal);
+  // Only where the signal cannot end a process: the code a shell gives for it.
+  std::_Exit(128 + signal);
 }
 
 void FailProgram(const std::string& why) {

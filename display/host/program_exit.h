@@ -24,6 +24,10 @@ void GiveBackOnEnding(void (*close)(), void (*shut)());
 // ends the process with the code.
 [[noreturn]] void EndProgram(int exitCode);
 
+// Gives back the display as EndProgram does, then ends the process by the signal itself, as a
+// program without a handler for it would end: the way a screensaver hack answers its SIGTERM.
+[[noreturn]] void EndProgramBySignal(int signal);
+
 // Gives back the display, says why on one line and ends the process with exit code 1.
 [[noreturn]] void FailProgram(const std::string& why);
 

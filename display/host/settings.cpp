@@ -11,6 +11,7 @@
 
 #include "display/host/capture.h"
 #include "display/host/capture_target.h"
+#include "display/host/presenters/presenter_table.h"
 #include "display/standin/control_values.h"
 #include "display/standin/quoted_value.h"
 
@@ -59,8 +60,34 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
   return true;
 }
 
+constexpr auto Presenters = PresenterNames();
+
+// The presenters DOTCLOUD_DISPLAY may name, as a sentence lists them: "a, b or c".
+std::string ListNamedPresenters() {
+  std::string words;
+  const char* last = nullptr;
+  for (const PresenterName& presenter : Presenters) {
+    if (!presenter.named) {
+      continue;
+    }
+    if (last != nullptr) {
+      words += (words.empty() ? "" : ", ") + std::string(last);
+    }
+    last = presenter.name;
+  }
+  return last == nullptr ? words : words + " or " + last;
+}
+
+const std::string NamedPresenterWords = ListNamedPresenters();
+
+bool NamesPresenter(std::string_view value) {
+  return std::any_of(Presenters.begin(), Presenters.end(), [value](const PresenterName& presenter) {
+    return presenter.named && value == presenter.name;
+  });
+}
+
 const SettingName Settings[] = {
-    {"DOTCLOUD_DISPLAY", "window, terminal or headless"},
+    {"DOTCLOUD_DISPLAY", NamedPresenterWords.c_str()},
     {"DOTCLOUD_FULLSCREEN", "1 to start the window fullscreen"},
     {"DOTCLOUD_SCALING", "sharp or whole"},
     {"DOTCLOUD_TERMINAL", "kitty, sixel, 24bit, 256, 16, 8, mono; utf8, ascii"},
@@ -68,7 +95,7 @@ const SettingName Settings[] = {
     {"DOTCLOUD_CLOCK", "HH:MM:SS.hh, the time of day that seeds the cloud"},
     {"DOTCLOUD_KEY_AFTER", "N, a key after N retraces"},
     {"DOTCLOUD_BREAK_AFTER", "N, a Ctrl-Break after N retraces"},
-    {"DOTCLOUD_CAPTURE", "a folder for every frame as PNG"},
+    {"DOTCLOUD_CAPTURE", "a folder for PNG frames, or FILE.apng for one file"},
     {"DOTCLOUD_CAPTURE_FRAMES", "N, at most N frames captured"},
     {"DOTCLOUD_HEADLESS_PACED", "0 or 1, headless at the VGA's pace"},
 };
@@ -144,17 +171,12 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
   settings = HostSettings{};
   if (const char* display = lookup("DOTCLOUD_DISPLAY")) {
     const std::string value = display;
-    if (value == "window") {
-      settings.presenter = PresenterKind::Window;
-    } else if (value == "terminal") {
-      settings.presenter = PresenterKind::Terminal;
-    } else if (value == "headless") {
-      settings.presenter = PresenterKind::Headless;
-    } else {
-      error = "DOTCLOUD_DISPLAY must be window, terminal or headless, not " +
-              standin::QuoteValue(value);
+    if (!NamesPresenter(value)) {
+      error =
+          "DOTCLOUD_DISPLAY must be " + NamedPresenterWords + ", not " + standin::QuoteValue(value);
       return false;
     }
+    settings.presenter = value;
   }
   if (const char* scaling = lookup("DOTCLOUD_SCALING")) {
     const std::string value = scaling;

@@ -15,10 +15,10 @@
 
 namespace host {
 
-enum class PresenterKind { Automatic, Window, Terminal, Headless, Saver };
-
 struct HostSettings {
-  PresenterKind presenter = PresenterKind::Automatic;
+  // DOTCLOUD_DISPLAY: the name of a presenter's row (presenter_table.h); empty for the program
+  // to choose.
+  std::string presenter;
   std::optional<TimeOfDay> clock;         // DOTCLOUD_CLOCK, instead of the local clock
   std::optional<uint64_t> keyAfter;       // DOTCLOUD_KEY_AFTER
   std::optional<uint64_t> breakAfter;     // DOTCLOUD_BREAK_AFTER

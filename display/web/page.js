@@ -1,190 +1,10 @@
-// The page's two threads. The program runs in a worker of its own and paints its picture there,
-// into the page's canvas handed over to it: the page's own thread then has nothing to do from
-// one frame to the next, and the browser takes each new picture without laying out the page.
-// The page keeps the address, the input, the fitting of the picture, fullscreen and the end.
+// The page's side: it starts the program the address names in a worker of its own
+// (page_worker.js), passes it keys, clicks and taps and the viewport's size, places the picture
+// where the program fitted it, offers fullscreen, says how it ended and offers to start it
+// again or the other one. What it says to the worker and hears from it is declared in
+// page_messages.js.
 'use strict';
 
-// The worker, started from this function's text with the module's factory (a page opened from
-// file:// may not load a worker from a file).
-function runProgram() {
-  'use strict';
-  let screen = null;
-  let newest = null;  // the newest finished frame and its palette
-  let fresh = false;
-  let hooked = {};
-  const inputs = [];
-  let hidden = false;
-  let shownAgain = null;  // ends the program's wait while the page is hidden
-
-  // The picture in device pixels: each of its pixels is the frame's pixel it lies in, or where
-  // frame pixels meet inside it, their mix by the share each has of it, so that all are the same
-  // size, sharp but for the blended edge. Where the picture's width is a whole multiple of the
-  // frame's, the picture is only as wide as the frame and the browser widens it with hard edges
-  // (page.css). Only what a changed frame pixel reaches is painted and put again. The program
-  // says the frame's size before its first frame, and the page then how large the picture is.
-  let frameWidth = 0;
-  let frameHeight = 0;
-  let shown = null;  // the frame and the palette as painted
-  let shownWords = null;
-  const shownPalette = new Uint8Array(768);
-  let context = null;
-  let picture = null;
-  let pixels = null;
-  let columns = null;  // the picture's columns and rows, as shares() gives them
-  let rows = null;
-  const colours = new Uint32Array(256);
-  const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
-
-  function describeFrame(width, height, stepWidth, stepHeight) {
-    frameWidth = width;
-    frameHeight = height;
-    shown = new Uint8Array(width * height);
-    shownWords = new Uint32Array(shown.buffer, 0, shown.length >> 2);
-    postMessage({ step: { width: stepWidth, height: stepHeight } });
-  }
-
-  // The picture's size in device pixels, as the page fitted it to the viewport.
-  function sizePicture([w, h]) {
-    screen.width = w % frameWidth ? w : frameWidth;
-    screen.height = Math.max(1, h);
-    picture = new ImageData(screen.width, screen.height);
-    pixels = new Uint32Array(picture.data.buffer);
-    columns = shares(screen.width, frameWidth);
-    rows = shares(screen.height, frameHeight);
-    paintPicture(shown, shownPalette, true);
-  }
-
-  // For each of size pixels across the picture (or down it): the frame's pixel at its start, the
-  // next one (at the end the same one), and the first one's share of it in 256ths.
-  function shares(size, frameSize) {
-    const table = new Int32Array(size * 3);
-    for (let i = 0; i < size; i++) {
-      const first = Math.floor(i * frameSize / size);
-      table.set([first, Math.min(first + 1, frameSize - 1),
-                 Math.round(Math.min(1, (first + 1) * size / frameSize - i) * 256)], i * 3);
-    }
-    return table;
-  }
-
-  // Two colours mixed, share/256 of the first: every other byte at once.
-  function mix(a, b, share) {
-    const rest = 256 - share;
-    return ((a & 0xFF00FF) * share + (b & 0xFF00FF) * rest >>> 8 & 0xFF00FF) |
-           ((a >>> 8 & 0xFF00FF) * share + (b >>> 8 & 0xFF00FF) * rest & 0xFF00FF00);
-  }
-
-  function colourAt(frame, column, row) {
-    return colours[frame[rows[row] * frameWidth + columns[column]]];
-  }
-
-  // Each frame byte through the palette, as the pixel's RGBA word, where the frame or the
-  // palette changed or all is asked for.
-  function paintPicture(frame, palette, all) {
-    if (all || palette.some((value, i) => value !== shownPalette[i])) {
-      for (let i = 0; i < 256; i++) {
-        const [r, g, b] = palette.subarray(i * 3, i * 3 + 3);
-        colours[i] = littleEndian ? (0xFF000000 | b << 16 | g << 8 | r) >>> 0 :
-                                    (r << 24 | g << 16 | b << 8 | 0xFF) >>> 0;
-      }
-      shownPalette.set(palette);
-      all = true;
-    }
-    const width = picture.width;
-    const height = picture.height;
-    let left = width;
-    let right = 0;
-    let top = height;
-    let bottom = 0;
-    // Four bytes at a time where they are the same, as nearly all are, when the frame's place
-    // allows.
-    const words = frame.byteOffset % 4 || frame.length % 4 ? null :
-                  new Uint32Array(frame.buffer, frame.byteOffset, frame.length >> 2);
-    for (let i = 0; i < frame.length; i++) {
-      if (!all && words && !(i & 3) && words[i >> 2] === shownWords[i >> 2]) {
-        i += 3;
-      } else if (all || frame[i] !== shown[i]) {
-        const x = i % frameWidth;
-        const y = (i - x) / frameWidth;
-        const start = Math.floor(x * width / frameWidth);
-        const end = Math.ceil((x + 1) * width / frameWidth);
-        const first = Math.floor(y * height / frameHeight);
-        const last = Math.ceil((y + 1) * height / frameHeight);
-        for (let row = first * 3; row < last * 3; row += 3) {
-          for (let column = start * 3; column < end * 3; column += 3) {
-            pixels[row / 3 * width + column / 3] = mix(
-              mix(colourAt(frame, column, row), colourAt(frame, column + 1, row),
-                  columns[column + 2]),
-              mix(colourAt(frame, column, row + 1), colourAt(frame, column + 1, row + 1),
-                  columns[column + 2]),
-              rows[row + 2]);
-          }
-        }
-        left = Math.min(left, start);
-        right = Math.max(right, end);
-        top = Math.min(top, first);
-        bottom = Math.max(bottom, last);
-      }
-    }
-    shown.set(frame);
-    if (right > left) {
-      context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
-    }
-  }
-
-  function showNewestFrame() {
-    if (fresh && picture) {
-      fresh = false;
-      paintPicture(newest.frame, newest.palette, false);
-    }
-    requestAnimationFrame(showNewestFrame);
-  }
-
-  onmessage = ({ data }) => {
-    if (data.start) {
-      ({ screen, hooked, hidden } = data.start);
-      context = screen.getContext('2d');
-      requestAnimationFrame(showNewestFrame);
-      DotCloudProgram({
-        parameters: data.start.parameters,
-        takeInput: () => inputs.shift(),
-        discardInput: () => { inputs.length = 0; },
-        showFrame(frame, palette) {
-          newest = { frame, palette };
-          fresh = true;
-          if (hooked.frame) {
-            postMessage({ frame: [frame.slice(), palette.slice()] });
-          }
-        },
-        describeFrame,
-        // While the page is hidden nothing is shown, so nothing runs: the program waits on.
-        whenShown: () => hidden && new Promise(shown => { shownAgain = shown; }),
-        showScreen: (graphics) => postMessage({ graphics }),
-        write: (text) => postMessage({ text }),
-        retrace(due, returned) {
-          if (hooked.retrace) {
-            postMessage({ retrace: [due, returned] });
-          }
-        },
-        ended: (exitCode, how) => postMessage({ ended: [exitCode, how] }),
-        refused: (line) => postMessage({ refused: line }),
-      }).catch((error) => postMessage({ failed: `${error.message || error}` }));
-    } else if (data.size) {
-      sizePicture(data.size);
-    } else if ('input' in data) {
-      inputs.push(data.input);
-    } else if ('hidden' in data) {
-      hidden = data.hidden;
-      if (!hidden && shownAgain) {
-        shownAgain();
-        shownAgain = null;
-      }
-    }
-  };
-}
-
-// The page's thread: starts the program the address names, fits its picture to the viewport,
-// passes it keys, clicks and taps, offers fullscreen, says how it ended and offers to start it
-// again or the other one.
 (() => {
   const Endings = { 'key': 'by a key', 'ctrl-break': 'after a Ctrl-Break',
     'no-coprocessor': 'without a coprocessor' };
@@ -197,6 +17,7 @@ function runProgram() {
   const DoubleClickMillis = 400;
   const PointerIdleMillis = 2000;
   const FocusingPressMillis = 300;
+  const ButtonGapPixels = 12;  // between the fullscreen button and the edge of the viewport
 
   let screen = document.getElementById('screen');
   const textScreen = document.getElementById('console');
@@ -210,32 +31,48 @@ function runProgram() {
   const hook = window.dotcloudTestHook || {};
 
   let run = null;
-  let step = null;  // the picture's width and height in lowest terms, as the program says
   const workerSource = URL.createObjectURL(new Blob(
-    [`var _scriptDir,DotCloudProgram=${DotCloudProgram};(${runProgram})();`],
+    [`var _scriptDir,DotCloudProgram=${DotCloudProgram};${pageChannel};(${runProgram})();`],
     { type: 'text/javascript' }));
   // The program the address names; a malformed name is the program's to refuse.
   const named = address.find(([name]) => name === 'build');
   const addressBuild = named && named[1] === Builds[1] ? Builds[1] : Builds[0];
+  let ratio = 1;  // device pixels to a CSS pixel, when the viewport was last measured
 
-  // The program's WholeSteps and Centre, as for every picture of the frame; the browser places
-  // the picture on whole CSS pixels, so it is put on one, to the left and up.
-  function fitPicture() {
-    if (!step) {
-      return;
-    }
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.floor(window.innerWidth * ratio);
-    const height = Math.floor(window.innerHeight * ratio);
-    const steps = Math.min(Math.floor(width / step.width), Math.floor(height / step.height));
-    const w = steps * step.width;
-    const h = steps * step.height;
+  // The viewport in device pixels, for the program to fit its picture to.
+  function measureViewport() {
+    ratio = window.devicePixelRatio || 1;
+    run.channel.send('viewport', { width: Math.floor(window.innerWidth * ratio),
+                                   height: Math.floor(window.innerHeight * ratio) });
+  }
+
+  // The browser places the picture on whole CSS pixels, so it is put on one, to the left and up.
+  function placePicture({ x, y, width, height }) {
+    const left = Math.floor(x / ratio);
+    const top = Math.floor(y / ratio);
     Object.assign(screen.style, {
-      width: `${w / ratio}px`, height: `${h / ratio}px`,
-      left: `${Math.floor((width - w) / 2 / ratio)}px`,
-      top: `${Math.floor((height - h) / 2 / ratio)}px`,
+      width: `${width / ratio}px`, height: `${height / ratio}px`, left: `${left}px`,
+      top: `${top}px`,
     });
-    run.worker.postMessage({ size: [w, h] });
+    placeButton(left, top, width / ratio, height / ratio);
+  }
+
+  // The fullscreen button goes in a corner of the margin beside, above or below the picture,
+  // never over it; where no margin holds it, there is none, and a double click still goes
+  // fullscreen.
+  function placeButton(left, top, width, height) {
+    fullscreen.hidden = false;
+    const room = (size) => size >= ButtonGapPixels * 2 +
+                               Math.max(fullscreen.offsetWidth, fullscreen.offsetHeight);
+    const right = window.innerWidth - left - width;
+    const below = window.innerHeight - top - height;
+    const place = room(right) || room(top) ? 'top' : room(below) ? 'bottom' : null;
+    Object.assign(fullscreen.style, {
+      right: `${ButtonGapPixels}px`,
+      top: place === 'top' ? `${ButtonGapPixels}px` : '',
+      bottom: place === 'bottom' ? `${ButtonGapPixels}px` : '',
+    });
+    fullscreen.hidden = !place || !document.fullscreenEnabled;
   }
 
   function showScreen(graphics) {
@@ -265,7 +102,7 @@ function runProgram() {
 
   function pass(thisRun, input, how) {
     thisRun.endedBy = thisRun.endedBy || how;
-    thisRun.worker.postMessage({ input });
+    thisRun.channel.send('input', { input });
   }
 
   function takeKey(event) {
@@ -344,7 +181,18 @@ function runProgram() {
     return named ? parameters : [...parameters, ['build', chosen]];
   }
 
+  // The address names the program running, so that a reload or a bookmark runs it again.
+  let addressed = addressBuild;
+
+  function nameInAddress(chosen) {
+    if (chosen !== addressed) {
+      addressed = chosen;
+      history.replaceState(history.state, '', `?${new URLSearchParams(parametersFor(chosen))}`);
+    }
+  }
+
   function start(chosen) {
+    nameInAddress(chosen);
     if (run) {
       run.worker.terminate();
       // A canvas is handed to one worker only.
@@ -352,9 +200,8 @@ function runProgram() {
       screen.replaceWith(fresh);
       screen = fresh;
     }
-    const thisRun = { worker: null, over: false, endedBy: null };
+    const thisRun = { worker: null, channel: null, over: false, endedBy: null };
     run = thisRun;
-    step = null;
     document.body.dataset.state = 'running';
     document.body.dataset.build = chosen;
     delete document.body.dataset.exitCode;
@@ -363,52 +210,46 @@ function runProgram() {
     other.hidden = true;
     textScreen.textContent = '';
     showScreen(false);
-    const cannotRun = (error) => {
+    const cannotRun = (reason) => {
       document.body.dataset.exitCode = 1;
-      end(thisRun, 'failed', `dotcloud cannot run in this browser: ${error.message || error}`);
-    };
-    const take = ({ data }) => {
-      if (data.step) {
-        ({ step } = data);
-        fitPicture();
-      } else if (data.frame && hook.frame) {
-        hook.frame(...data.frame);
-      } else if (data.retrace && hook.retrace) {
-        hook.retrace(...data.retrace);
-      } else if ('graphics' in data) {
-        showScreen(data.graphics);
-      } else if ('text' in data) {
-        textScreen.textContent += data.text;
-      } else if (data.ended) {
-        const [exitCode, how] = data.ended;
-        document.body.dataset.exitCode = exitCode;
-        const said = how === 'key' ? (thisRun.endedBy || Endings[how]) : Endings[how];
-        end(thisRun, 'ended', `${chosen} ended ${said} with exit code ${exitCode}.`);
-        other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
-        again.hidden = false;
-        other.hidden = false;
-      } else if ('refused' in data) {
-        document.body.dataset.exitCode = 1;
-        end(thisRun, 'refused', data.refused);
-      } else if ('failed' in data) {
-        cannotRun(data.failed);
-      }
+      end(thisRun, 'failed', `dotcloud cannot run in this browser: ${reason}`);
     };
     try {
       const canvas = screen.transferControlToOffscreen();
       thisRun.worker = new Worker(workerSource);
       thisRun.worker.onerror = (event) => cannotRun(event.message || 'its worker stopped');
-      thisRun.worker.onmessage = take;
-      thisRun.worker.postMessage({
-        start: { parameters: parametersFor(chosen), screen: canvas, hidden: document.hidden,
-                 hooked: { frame: !!hook.frame, retrace: !!hook.retrace } },
+      thisRun.channel = pageChannel(thisRun.worker, 'page', 'worker');
+      thisRun.channel.take({
+        placed: placePicture,
+        frame: hook.frame && (({ frame, palette }) => hook.frame(frame, palette)),
+        retrace: hook.retrace && (({ due, returned }) => hook.retrace(due, returned)),
+        screen: ({ graphics }) => showScreen(graphics),
+        text: ({ text }) => { textScreen.textContent += text; },
+        ended({ exitCode, how }) {
+          document.body.dataset.exitCode = exitCode;
+          const said = how === 'key' ? (thisRun.endedBy || Endings[how]) : Endings[how];
+          end(thisRun, 'ended', `${chosen} ended ${said} with exit code ${exitCode}.`);
+          other.textContent = `Start ${chosen === Builds[0] ? Builds[1] : Builds[0]}`;
+          again.hidden = false;
+          other.hidden = false;
+        },
+        refused({ line }) {
+          document.body.dataset.exitCode = 1;
+          end(thisRun, 'refused', line);
+        },
+        failed: ({ reason }) => cannotRun(reason),
+      });
+      thisRun.channel.send('start', {
+        parameters: parametersFor(chosen), canvas, hidden: document.hidden,
+        hooked: { frame: !!hook.frame, retrace: !!hook.retrace },
       }, [canvas]);
+      measureViewport();
     } catch (error) {
-      cannotRun(error);
+      cannotRun(error.message || error);
     }
   }
 
-  window.addEventListener('resize', fitPicture);
+  window.addEventListener('resize', () => run.channel && measureViewport());
   window.addEventListener('keydown', takeKey);
   window.addEventListener('pointerdown', takePress);
   window.addEventListener('pointermove', showPointer);
@@ -416,12 +257,18 @@ function runProgram() {
   other.addEventListener('click', () => start(document.body.dataset.build === Builds[0] ?
                                               Builds[1] : Builds[0]));
   fullscreen.addEventListener('click', toggleFullscreen);
-  fullscreen.hidden = !document.fullscreenEnabled;
   document.addEventListener('visibilitychange', () => {
-    if (run.worker) {
-      run.worker.postMessage({ hidden: document.hidden });
+    if (run.channel) {
+      run.channel.send('visibility', { hidden: document.hidden });
     }
   });
+  // Served over https or from localhost the page can be installed, and once visited opens with
+  // no network; from file:// there is nothing to install, nor a manifest the browser would read.
+  if (window.location.protocol !== 'file:' && navigator.serviceWorker) {
+    document.head.append(Object.assign(document.createElement('link'),
+                                       { rel: 'manifest', href: 'dotcloud.webmanifest' }));
+    navigator.serviceWorker.register('service_worker.js').catch(() => {});
+  }
   showPointer();
   start(addressBuild);
 })();

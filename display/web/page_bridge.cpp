@@ -27,8 +27,10 @@ EM_JS(void, BridgeShowPageFrame,
   Module.showFrame(HEAPU8.subarray(frame, frame + frameBytes),
                    HEAPU8.subarray(palette, palette + paletteBytes));
 });
-EM_JS(void, BridgeDescribePageFrame, (int width, int height, int stepWidth, int stepHeight),
-      { Module.describeFrame(width, height, stepWidth, stepHeight); });
+EM_JS(void, BridgeOpenPagePicture, (), { Module.openPicture(); });
+EM_JS(void, BridgePlacePagePicture,
+      (int frameWidth, int frameHeight, int x, int y, int width, int height),
+      { Module.placePicture(frameWidth, frameHeight, x, y, width, height); });
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -102,8 +104,11 @@ void DiscardPageInput() {
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
   BridgeShowPageFrame(frame, FrameBytes, palette, DacEntries * 3);
 }
-void DescribePageFrame(int width, int height, int stepWidth, int stepHeight) {
-  BridgeDescribePageFrame(width, height, stepWidth, stepHeight);
+void OpenPagePicture() {
+  BridgeOpenPagePicture();
+}
+void PlacePagePicture(int frameWidth, int frameHeight, int x, int y, int width, int height) {
+  BridgePlacePagePicture(frameWidth, frameHeight, x, y, width, height);
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);

@@ -26,9 +26,10 @@ PageInput TakePageInput();
 // Input typed ahead of a Ctrl-Break is dropped with the keyboard buffer.
 void DiscardPageInput();
 
-// The frame's size and the smallest whole step of the picture it is shown as (the monitor's
-// shape in lowest terms), before any frame.
-void DescribePageFrame(int width, int height, int stepWidth, int stepHeight);
+// The program is ready to place its picture (FitPagePicture, web_display.h), before any frame.
+void OpenPagePicture();
+// The picture of the frame, of the given size, at its place in the viewport, in device pixels.
+void PlacePagePicture(int frameWidth, int frameHeight, int x, int y, int width, int height);
 // A finished frame: the frame memory and the palette as 8-bit red, green and blue. The page
 // keeps views of them, which stay valid.
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette);

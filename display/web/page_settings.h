@@ -1,6 +1,6 @@
 // What the page takes from its address (?clock=12:34:56.78&key-after=720): the clock, the build
-// and the test controls of the host programs, checked as strictly as the host checks its
-// environment.
+// and the test controls of the host programs, read and checked as strictly as the host reads
+// its environment.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,19 @@ struct PageSettings {
 // The programs the page runs, as the build parameter names them.
 inline constexpr const char* Float48BuildName = "dotcloud";
 inline constexpr const char* CoprocessorBuildName = "dotcloud87";
+
+// The page's address as the program reaches it (page_bridge.h): how many parameters it has, and
+// part 0 (the name) or 1 (the value) of one copied into text, returning its length in UTF-8
+// bytes, which may exceed the capacity (nothing is copied with none).
+struct PageAddress {
+  int (*countParameters)();
+  int (*copyParameter)(int index, int part, char* text, int capacity);
+};
+
+// The address's parameters, in order, each name and value whole, NUL bytes included; false
+// with one line when there are more of them, or one is longer, than the page reads.
+bool ReadPageParameters(const PageAddress& address, std::vector<PageParameter>& parameters,
+                        std::string& error);
 
 // Reads the parameters in their order, passing over any it does not know; on a repeated or
 // malformed one of its own, fills in one line saying what is wrong and what would be right, and

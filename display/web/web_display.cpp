@@ -2,24 +2,17 @@
 // for the retrace give the browser back its thread until the retrace is due.
 #include "display/web/web_display.h"
 
-#include <string>
-#include <utility>
+#include <emscripten.h>
 
 #include "display/keystrokes.h"
 #include "display/standin/keystroke_makers.h"
 #include "display/standin/picture_fit.h"
 #include "display/standin/port.h"
-#include "display/standin/quoted_value.h"
 #include "display/standin/standin_display.h"
 #include "display/web/page_bridge.h"
 
 namespace web {
 namespace {
-
-// What the page reads of its address: more than a person or a test would write, and little
-// enough that the program's fixed memory holds it all.
-constexpr int MostPageParameters = 32;
-constexpr size_t LongestPagePartBytes = 4096;
 
 // Unpaced, the program still gives the browser its thread this often, so that input and
 // painting go on.
@@ -38,52 +31,17 @@ struct PageDisplay {
 
 PageDisplay display;
 
-// Part 0 of a parameter is its name, 1 its value.
-size_t PagePartBytes(int index, int part) {
-  return static_cast<size_t>(CopyPageParameter(index, part, nullptr, 0));
-}
-
-// The part whole, NUL bytes and all.
-std::string ReadPagePart(int index, int part, size_t bytes) {
-  std::string text(bytes + 1, '\0');
-  CopyPageParameter(index, part, text.data(), static_cast<int>(text.size()));
-  text.resize(bytes);
-  return text;
-}
-
 }  // namespace
 
-bool ReadPageParameters(std::vector<PageParameter>& parameters, std::string& error) {
-  parameters.clear();
-  const int count = CountPageParameters();
-  if (count > MostPageParameters) {
-    error = "the address has " + std::to_string(count) + " parameters, more than the " +
-            std::to_string(MostPageParameters) + " the page reads";
-    return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    // Measured before they are read: a parameter a browser allows may be larger than the
-    // program's memory.
-    const size_t nameBytes = PagePartBytes(i, 0);
-    if (nameBytes > LongestPagePartBytes) {
-      error = "a parameter's name of " + std::to_string(nameBytes) + " bytes is more than the " +
-              std::to_string(LongestPagePartBytes) + " the page reads";
-      return false;
-    }
-    std::string name = ReadPagePart(i, 0, nameBytes);
-    const size_t valueBytes = PagePartBytes(i, 1);
-    if (valueBytes > LongestPagePartBytes) {
-      error = "the value of " + standin::QuoteValue(name) + " is " + std::to_string(valueBytes) +
-              " bytes, more than the " + std::to_string(LongestPagePartBytes) + " the page reads";
-      return false;
-    }
-    parameters.push_back({std::move(name), ReadPagePart(i, 1, valueBytes)});
-  }
-  return true;
+extern "C" EMSCRIPTEN_KEEPALIVE void FitPagePicture(int viewportWidth, int viewportHeight) {
+  const standin::Size viewport{viewportWidth, viewportHeight};
+  const standin::Rect picture =
+      standin::Centre(viewport, standin::FitWhole(viewport, standin::AspectStep));
+  PlacePagePicture(FrameWidth, FrameHeight, picture.x, picture.y, picture.width, picture.height);
 }
 
 void OpenPageDisplay(bool paced) {
-  DescribePageFrame(FrameWidth, FrameHeight, standin::AspectStep.width, standin::AspectStep.height);
+  OpenPagePicture();
   display.paced = paced;
   display.sliceStart = standin::MonotonicNanos();
   standin::ResetStandIn();

@@ -2,20 +2,18 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "display/web/page_settings.h"
 
 namespace web {
-
-// The parameters of the page's address, in order, each name and value whole, NUL bytes
-// included; false with one line when there are more of them, or one is longer, than the page
-// reads.
-bool ReadPageParameters(std::vector<PageParameter>& parameters, std::string& error);
 
 // From here on the page shows the stand-in. Paced, retraces come at the VGA's 70.086 Hz;
 // unpaced, as soon as they are waited for.
 void OpenPageDisplay(bool paced);
+
+// The largest picture of the frame in whole steps of the monitor's shape that a viewport of
+// this many device pixels holds, centred, as every picture of the frame is fitted; the page
+// calls it whenever its viewport changes once the display is open, and places the picture where
+// PlacePagePicture (page_bridge.h) says.
+extern "C" void FitPagePicture(int viewportWidth, int viewportHeight);
 
 // How a run ended, for the page's last line.
 enum class PageEnding { Key, CtrlBreak, NoCoprocessor };

@@ -19,7 +19,7 @@ std::string HelpText(const ProgramDescription& program) {
                      "It opens a window, or draws in the terminal when no window can be opened.\n"
                      "\n"
                      "Keys: any key ends the demo; Ctrl+C is a Ctrl-Break (^C, exit code 255).\n"
-                     "In the window, Alt+Enter toggles fullscreen and Ctrl+F5 saves a "
+                     "In the window: Alt+Enter or F11 for fullscreen, Ctrl+F5 for a "
                      "screenshot.\n"
                      "\n"
                      "Settings, from the environment:\n";
@@ -27,6 +27,11 @@ std::string HelpText(const ProgramDescription& program) {
     char line[160];
     std::snprintf(line, sizeof line, "  %-24s %s\n", setting.name, setting.values);
     text += line;
+  }
+  if (program.readsVariable87) {
+    text +=
+        "  87                       Y or N, a coprocessor or none (env 87=N ...);\n"
+        "                           unset, the processor is asked\n";
   }
   text += "\nOther arguments are ignored. The manual: man " + name + "\n";
   return text;

@@ -9,7 +9,8 @@ namespace host {
 // How a program describes itself.
 struct ProgramDescription {
   const char* name;
-  const char* arithmetic;  // where its real-valued steps are done, as a phrase
+  const char* arithmetic;        // where its real-valued steps are done, as a phrase
+  bool readsVariable87 = false;  // asks 87 whether there is a coprocessor, as on DOS
 };
 
 // What --help prints: what the program is, its keys, its settings and where the manual is.

@@ -3,6 +3,6 @@
 #include "programs/host/host_program.h"
 
 int main(int argc, char** argv) {
-  RunHostProgram({"dotcloud87", "on the x87 coprocessor in extended precision"}, PrepareCoprocessor,
-                 argc, argv);
+  RunHostProgram({"dotcloud87", "on the x87 coprocessor in extended precision", true},
+                 PrepareCoprocessor, argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "display/host/host_display.h"
 #include "display/host/program_exit.h"
 #include "display/host/saver_command_line.h"
+#include "display/host/saver_list_entry.h"
 #include "display/host/settings.h"
 #include "display/host/standard_descriptors.h"
 #include "numeric/coprocessor.h"
@@ -59,6 +60,16 @@ void RunHostProgram(const host::ProgramDescription& program, bool (*prepareArith
 }
 
 void RunScreensaverHack(const host::ProgramDescription& program, int argc, char** argv) {
+  if (argc == 2 && host::IsAddToListOption(argv[1])) {
+    host::NameProgram(program.name);
+    std::string said;
+    std::string error;
+    if (!host::AddToXScreenSaverFile(said, error)) {
+      host::FailProgram(error);
+    }
+    std::puts(said.c_str());
+    host::EndProgram(0);
+  }
   RunWith(
       program, nullptr, argc, argv,
       [](int count, const char* const* words, host::HostSettings& settings, std::string& error) {

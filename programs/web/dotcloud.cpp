@@ -6,6 +6,7 @@
 #include "demo/driver.h"
 #include "display/standin/test_controls.h"
 #include "display/web/page_bridge.h"
+#include "display/web/page_settings.h"
 #include "display/web/web_display.h"
 #include "numeric/coprocessor.h"
 #include "numeric/real_steps_choice.h"
@@ -28,7 +29,8 @@ int main() {
   std::vector<web::PageParameter> parameters;
   web::PageSettings settings;
   std::string error;
-  if (!web::ReadPageParameters(parameters, error) ||
+  if (!web::ReadPageParameters({web::CountPageParameters, web::CopyPageParameter}, parameters,
+                               error) ||
       !web::ReadPageSettings(parameters, settings, error)) {
     web::RefusePageParameters("dotcloud: " + error);
   }

@@ -8,16 +8,18 @@ endif()
 find_program(DOTCLOUD_EMCC emcc)
 find_file(DOTCLOUD_EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
           PATHS /usr/share/emscripten/cmake/Modules/Platform NO_DEFAULT_PATH)
-if(DOTCLOUD_EMCC AND DOTCLOUD_EMSCRIPTEN_TOOLCHAIN)
+# terser, Debian's node-terser, makes the page's scripts small enough for its budget.
+find_file(DOTCLOUD_TERSER main.js PATHS /usr/share/nodejs/terser NO_DEFAULT_PATH)
+if(DOTCLOUD_EMCC AND DOTCLOUD_EMSCRIPTEN_TOOLCHAIN AND DOTCLOUD_TERSER)
   set(emscripten_found TRUE)
 endif()
-dotcloud_require_part(web_built "the web page" emscripten_found emscripten)
+dotcloud_require_part(web_built "the web page" emscripten_found emscripten node-terser)
 if(NOT web_built)
   return()
 endif()
 
 set(DOTCLOUD_WEB_PAGE_DIR ${PROJECT_BINARY_DIR}/web CACHE INTERNAL "")
-# Debian's emscripten finds its acorn through NODE_PATH and wants Debian's own Python.
+# Debian's emscripten finds its acorn, and the page its terser, through NODE_PATH and wants Debian's own Python.
 set(emscripten_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
                    EMSDK_PYTHON=/usr/bin/python3)
 include(ExternalProject)

@@ -7,7 +7,7 @@ extern "C" {
 void BreakTimerHandler();
 extern uint16_t BreakTicksLeft;
 extern uint16_t BreakKeysAfter;
-extern dos::InterruptVector PreviousTimerVector;
+extern pc::InterruptVector PreviousTimerVector;
 extern char __bss_end[];
 }
 
@@ -35,7 +35,7 @@ extern "C" [[noreturn]] void DosMain() {
   BreakTicksLeft = static_cast<uint16_t>(ticks);
   dos::SetVector(userTimerTick,
                  {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&BreakTimerHandler)),
-                  dos::ProgramSegment()});
+                  pc::ProgramSegment()});
   // Everything up to the end of the program's data stays, in paragraphs.
   dos::KeepResident(static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__bss_end) + 15) >> 4));
 }

@@ -6,7 +6,9 @@
 // appended to FRAMES.BIN in the current folder.
 #include "display/display_observer.h"
 #include "display/keystrokes.h"
-#include "platform/dos/pc.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/pc.h"
 #include "tests/dos/helper_io.h"
 
 namespace {
@@ -19,7 +21,7 @@ bool frameDrawn = false;
 bool fileCreated = false;
 
 [[noreturn]] void Fail(const char* message) {
-  dos::SetVideoMode(VideoModeText);
+  bios::SetVideoMode(VideoModeText);
   helper::Write(message);
   dos::Exit(3);
 }
@@ -57,7 +59,7 @@ void AppendFrame() {
   fileCreated = true;
   const auto h = static_cast<uint16_t>(handle);
   dos::SeekToEnd(h);
-  if (dos::WriteHandle(h, dos::FrameSegment, 0, FrameBytes) != FrameBytes) {
+  if (dos::WriteHandle(h, pc::FrameSegment, 0, FrameBytes) != FrameBytes) {
     Fail("cannot write FRAMES.BIN\r\n");
   }
   dos::Close(h);
@@ -81,7 +83,7 @@ void ObserveRetrace() {
   ++retraces;
   frameDrawn = true;
   if (keyAfter != 0 && retraces == keyAfter) {
-    dos::StoreKey(SpaceBarKeystroke);
+    bios::StoreKey(SpaceBarKeystroke);
   }
 }
 

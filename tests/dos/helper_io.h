@@ -3,7 +3,9 @@
 
 #include <stdint.h>
 
-#include "display/dos/bios.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/pc.h"
 #include "tests/dos/test_services.h"
 
 namespace helper {
@@ -19,7 +21,7 @@ inline uint16_t Length(const char* text) {
 }
 
 inline void Write(const char* text) {
-  dos::WriteHandle(StandardOutput, dos::ProgramSegment(),
+  dos::WriteHandle(StandardOutput, pc::ProgramSegment(),
                    static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text)), Length(text));
 }
 

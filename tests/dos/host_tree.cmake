@@ -5,6 +5,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/dos_tree.cmake)
 set(dos_tree ${DOTCLOUD_DOS_TREE})
 set(com_dir ${DOTCLOUD_DOS_COM_DIR})
 set(com186_dir ${dos_tree}/com186)
+set(dos186_tree ${dos_tree}/i186)
 set(float48_elf ${dos_tree}/programs/dos/DOTCLOUD.elf)
 set(x87_elf ${dos_tree}/programs/dos/DOTCLD87.elf)
 

@@ -3,5 +3,5 @@
 #include "tests/dos/helper_io.h"
 
 extern "C" [[noreturn]] void DosMain() {
-  dos::Exit(dos::StoreKey(SpaceBarKeystroke) ? 0 : 1);
+  dos::Exit(bios::StoreKey(SpaceBarKeystroke) ? 0 : 1);
 }

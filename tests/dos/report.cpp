@@ -19,12 +19,12 @@ void WriteLine(const char* name, uint16_t value, int digits) {
 
 void WriteScreen(uint8_t mode) {
   const uint16_t segment = mode == 0x07 ? 0xB000 : 0xB800;
-  const uint16_t columns = dos::PeekFar(0x40, 0x4A);
-  const uint16_t rows = static_cast<uint16_t>(dos::PeekFar(0x40, 0x84) + 1);
+  const uint16_t columns = pc::PeekFar(0x40, 0x4A);
+  const uint16_t rows = static_cast<uint16_t>(pc::PeekFar(0x40, 0x84) + 1);
   uint16_t lastUsed = 0;
   for (uint16_t row = 0; row < rows; ++row) {
     for (uint16_t column = 0; column < columns; ++column) {
-      const uint8_t c = dos::PeekFar(segment, static_cast<uint16_t>((row * columns + column) * 2));
+      const uint8_t c = pc::PeekFar(segment, static_cast<uint16_t>((row * columns + column) * 2));
       if (c != ' ' && c != 0) {
         lastUsed = static_cast<uint16_t>(row + 1);
       }
@@ -34,7 +34,7 @@ void WriteScreen(uint8_t mode) {
   for (uint16_t row = 0; row < lastUsed; ++row) {
     uint16_t length = 0;
     for (uint16_t column = 0; column < columns && column < 132; ++column) {
-      const uint8_t c = dos::PeekFar(segment, static_cast<uint16_t>((row * columns + column) * 2));
+      const uint8_t c = pc::PeekFar(segment, static_cast<uint16_t>((row * columns + column) * 2));
       line[column] = c < ' ' ? '.' : static_cast<char>(c);
       if (c != ' ' && c != 0) {
         length = static_cast<uint16_t>(column + 1);
@@ -53,17 +53,17 @@ extern "C" [[noreturn]] void DosMain() {
   // First, before anything this program does could disturb it.
   WriteLine("exit=", dos::ReturnCode(), 4);
 
-  const uint8_t mode = dos::GetVideoMode();
+  const uint8_t mode = bios::GetVideoMode();
   WriteLine("mode=", mode, 2);
 
   uint16_t key;
-  if (dos::PeekKey(key)) {
+  if (bios::PeekKey(key)) {
     WriteLine("key=", key, 4);
   } else {
     helper::Write("key=none\r\n");
   }
 
-  const dos::InterruptVector breakVector = dos::GetVector(0x1B);
+  const pc::InterruptVector breakVector = dos::GetVector(0x1B);
   helper::Write("break=");
   helper::WriteHex(breakVector.segment, 4);
   helper::Write(":");

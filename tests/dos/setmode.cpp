@@ -9,6 +9,6 @@ extern "C" [[noreturn]] void DosMain() {
     helper::Write("usage: SETMODE <mode>\r\n");
     dos::Exit(2);
   }
-  dos::SetVideoMode(static_cast<uint8_t>(mode));
+  bios::SetVideoMode(static_cast<uint8_t>(mode));
   dos::Exit(0);
 }

@@ -38,7 +38,7 @@ uint16_t startupCount = 0;
 uint32_t startupMicroseconds = 0;
 
 [[noreturn]] void Fail(const char* message) {
-  dos::SetVideoMode(VideoModeText);
+  bios::SetVideoMode(VideoModeText);
   helper::Write(message);
   dos::Exit(3);
 }
@@ -53,23 +53,23 @@ void Start() {
   if (!helper::ParseNumber(tail, duration) || duration <= SettlingRetraces) {
     Fail("usage: DCTIME <retraces, more than 3>\r\n");
   }
-  dos::OutPort(PitCommand, PitMode2);
-  dos::OutPort(PitChannel0, 0);
-  dos::OutPort(PitChannel0, 0);
+  pc::OutPort(PitCommand, PitMode2);
+  pc::OutPort(PitChannel0, 0);
+  pc::OutPort(PitChannel0, 0);
 }
 
 uint16_t ReadPit() {
-  dos::DisableInterrupts();
-  dos::OutPort(PitCommand, PitLatch0);
-  const uint8_t low = dos::InPort(PitChannel0);
-  const uint8_t high = dos::InPort(PitChannel0);
-  dos::EnableInterrupts();
+  pc::DisableInterrupts();
+  pc::OutPort(PitCommand, PitLatch0);
+  const uint8_t low = pc::InPort(PitChannel0);
+  const uint8_t high = pc::InPort(PitChannel0);
+  pc::EnableInterrupts();
   return static_cast<uint16_t>(low | (high << 8));
 }
 
 // The low word of the BIOS's count of timer ticks at 40:6Ch.
 uint16_t BiosTicks() {
-  return static_cast<uint16_t>(dos::PeekFar(0x40, 0x6C) | (dos::PeekFar(0x40, 0x6D) << 8));
+  return static_cast<uint16_t>(pc::PeekFar(0x40, 0x6C) | (pc::PeekFar(0x40, 0x6D) << 8));
 }
 
 // The PIT's count and the BIOS's ticks read together: a tick that falls between the two reads
@@ -110,14 +110,14 @@ void WriteNumber(uint16_t handle, const char* name, uint32_t value) {
   }
   text[n++] = '\r';
   text[n++] = '\n';
-  dos::WriteHandle(handle, dos::ProgramSegment(),
+  dos::WriteHandle(handle, pc::ProgramSegment(),
                    static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text)), n);
 }
 
 void Report() {
-  dos::OutPort(PitCommand, PitMode3);
-  dos::OutPort(PitChannel0, 0);
-  dos::OutPort(PitChannel0, 0);
+  pc::OutPort(PitCommand, PitMode3);
+  pc::OutPort(PitChannel0, 0);
+  pc::OutPort(PitChannel0, 0);
   const int32_t handle = dos::OpenForWriting("TIMING.TXT", true);
   if (handle < 0) {
     Fail("cannot create TIMING.TXT\r\n");
@@ -173,7 +173,7 @@ void ObserveRetrace() {
   previousCount = count;
   if (retraces == duration) {
     Report();
-    dos::StoreKey(SpaceBarKeystroke);
+    bios::StoreKey(SpaceBarKeystroke);
   }
 }
 

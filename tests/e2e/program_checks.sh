@@ -216,6 +216,11 @@ CASES
             for variable in $variables; do
               grep -q "^  $variable " "$work/stdout" || fail "$program $arguments: no $variable"
             done
+            grep -q "^  DOTCLOUD_CAPTURE .*\.apng" "$work/stdout" ||
+              fail "$program $arguments: no animated capture"
+            # Only the x87 program reads 87.
+            [ "$(grep -c "^  87 " "$work/stdout")" -eq "$([ "$program" = dotcloud87 ] && echo 1 || echo 0)" ] ||
+              fail "$program $arguments: the 87 variable: $(grep "^  87 " "$work/stdout")"
             too_wide=$(awk 'length($0) > 79' "$work/stdout")
             [ -z "$too_wide" ] || fail "$program $arguments: lines too wide: $too_wide"
             ;;
@@ -467,8 +472,8 @@ CASES
 
   escaped-message)
     # A hostile value reaches standard error as one short line with no control byte in it:
-    # one of our settings, or what names the window system to the window, which the window
-    # system's library may repeat in its own words.
+    # one of our settings, or what names the window system to the window or to the screensaver
+    # hack, which the window system's library may repeat in its own words.
     long=$(head -c 100000 /dev/zero | tr '\0' x)
     for value in $'vga\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' "$long" \
       $'\e]2;owned\a\e[31m:9\nsecond line' "$(head -c 300 /dev/zero | tr '\0' 9)"; do
@@ -477,13 +482,16 @@ CASES
         # A capture folder that could be made would be made, so it is given a missing parent.
         prefix=
         [ "$name" != DOTCLOUD_CAPTURE ] || prefix=$work/missing/
-        for program in dotcloud87 dotcloud; do
+        programs=(dotcloud87 dotcloud)
+        [ "$name" != DISPLAY ] || programs+=("xscreensaver/dotcloud -root")
+        for program in "${programs[@]}"; do
           if [[ $name == DOTCLOUD_* ]]; then
             run "$program" "$name=$prefix$value"
           else
             rc=0
+            # shellcheck disable=SC2086 # the hack's words after its name
             env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
-              DOTCLOUD_DISPLAY=window "$name=$value" timeout 20 "$bin/$program" </dev/null \
+              DOTCLOUD_DISPLAY=window "$name=$value" timeout 20 "$bin/"$program </dev/null \
               >"$work/stdout" 2>"$work/stderr" || rc=$?
           fi
           [ "$rc" -eq 1 ] || fail "$name: exit code $rc"
@@ -493,6 +501,25 @@ CASES
             fail "$name: a control byte got through: $(od -c "$work/stderr" | head)"
         done
       done
+    done
+    # The animated capture names its temporary when it cannot rename it into place: here a
+    # folder takes the file's name while the capture runs.
+    for value in $'turn\nsecond line' $'\e]2;owned\a\e[2J' $'\x9b31m' $'\e]2;owned\a\e[31m:9\nsecond line'; do
+      rm -rf "$work/renamed"
+      mkdir "$work/renamed"
+      rc=0
+      env DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_KEY_AFTER=50 \
+        DOTCLOUD_CAPTURE="$work/renamed/$value.apng" "$bin/dotcloud87" >"$work/stdout" \
+        2>"$work/stderr" &
+      pid=$!
+      sleep 0.3
+      mkdir "$work/renamed/$value.apng"
+      wait "$pid" || rc=$?
+      [ "$rc" -eq 1 ] || fail "rename of $(printf %q "$value"): exit code $rc"
+      grep -q "cannot rename" "$work/stderr" || fail "rename: $(od -c "$work/stderr" | head)"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "rename: $(od -c "$work/stderr" | head)"
+      ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' "$work/stderr" ||
+        fail "rename: a control byte got through: $(od -c "$work/stderr" | head)"
     done
     ;;
 
@@ -542,6 +569,19 @@ WAYLAND_DISPLAY=gone-$number XDG_RUNTIME_DIR=$runtime DISPLAY=:$number|cannot op
 SDL_VIDEODRIVER=gone-$number|cannot open a window (SDL: "gone-$number not available")
 EOF
     rmdir "$runtime"
+    # The screensaver hack names the display it was given, or says it was given none.
+    while IFS='|' read -r variables expected; do
+      rc=0
+      # shellcheck disable=SC2086 # the variables are words to hand to env
+      env -u DISPLAY $variables timeout 20 "$bin/xscreensaver/dotcloud" -root >"$work/stdout" \
+        2>"$work/stderr" </dev/null || rc=$?
+      [ "$rc" -eq 1 ] || fail "the hack with ${variables:-no DISPLAY}: exit code $rc"
+      [ "$(cat "$work/stderr")" = "dotcloud: cannot draw as a screensaver: $expected" ] ||
+        fail "the hack with ${variables:-no DISPLAY}: $(cat "$work/stderr")"
+    done <<EOF
+DISPLAY=:$number|cannot open display ":$number"
+|cannot open the X display: DISPLAY is not set
+EOF
     ;;
 
   paced-headless)
@@ -613,6 +653,15 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
     [ -s "$work/ended.apng" ] || fail "SIGTERM: no animation of the frames drawn"
     python3 "$here/animated_png_check.py" whole "$work/ended.apng" ||
       fail "SIGTERM: the animation is not whole"
+    # SIGKILL gives the program no say, yet leaves nothing: the file has no name until the end.
+    mkdir "$work/killed"
+    env DOTCLOUD_DISPLAY=headless DOTCLOUD_HEADLESS_PACED=1 DOTCLOUD_CAPTURE="$work/killed/turn.apng" \
+      "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    sleep 1
+    kill -KILL "$pid"
+    wait "$pid" || true
+    [ -z "$(ls -A "$work/killed")" ] || fail "SIGKILL: left $(ls -A "$work/killed")"
     ;;
 
   animated-bad-target)
@@ -629,25 +678,30 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_nvcsw)' "$bin/dotcloud87"
     ;;
 
   animated-full-disk)
-    # A disk that fills: the usual line, exit 1, neither the file nor a temporary left.
+    # A disk that fills, of data or of inodes (a file system of 40 KiB, and one of 4 MiB whose
+    # one inode is its root): the line that says no frame was kept, exit 1, neither the file
+    # nor a temporary left.
     if ! unshare -Urm true 2>/dev/null; then
       echo "skipped the full disk: no user namespaces here"
       exit 0
     fi
     mkdir "$work/small"
-    rc=0
-    DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=3000 unshare -Urm sh -c '
-      mount -t tmpfs -o size=40k tmpfs "$1" || exit 9
+    for full in size=40k:data size=4m,nr_inodes=1:inodes; do
       rc=0
-      env DOTCLOUD_CAPTURE="$1/turn.apng" "$2" || rc=$?
-      ls -A "$1" >"$0.names"
-      exit $rc' "$work/check" "$work/small" "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" ||
-      rc=$?
-    [ "$rc" -eq 1 ] || fail "full disk: exit code $rc: $(cat "$work/stderr")"
-    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "full disk: $(cat "$work/stderr")"
-    [ ! -s "$work/check.names" ] || fail "full disk: left $(cat "$work/check.names")"
-    grep -q "the disk is full after [0-9]* frames" "$work/stderr" ||
-      fail "full disk: $(cat "$work/stderr")"
+      DOTCLOUD_DISPLAY=headless DOTCLOUD_KEY_AFTER=3000 unshare -Urm sh -c '
+        mount -t tmpfs -o "$3" tmpfs "$1" || exit 9
+        rc=0
+        env DOTCLOUD_CAPTURE="$1/turn.apng" "$2" || rc=$?
+        ls -A "$1" >"$0.names"
+        exit $rc' "$work/check" "$work/small" "$bin/dotcloud87" "${full%:*}" >"$work/stdout" \
+        2>"$work/stderr" || rc=$?
+      full=${full#*:}
+      [ "$rc" -eq 1 ] || fail "full of $full: exit code $rc: $(cat "$work/stderr")"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "full of $full: $(cat "$work/stderr")"
+      [ ! -s "$work/check.names" ] || fail "full of $full: left $(cat "$work/check.names")"
+      grep -q "the disk filled after [0-9]* frames; nothing was written" "$work/stderr" ||
+        fail "full of $full: $(cat "$work/stderr")"
+    done
     ;;
 
   *)

@@ -2,10 +2,14 @@
 # The screensaver hack under Xvfb.
 #   screensaver_checks.sh handed HACK HOST_WINDOW
 # It draws into a window it is handed, by -window-id and by XSCREENSAVER_WINDOW, filling it in
-# 4:3 at every size the window takes; keys do not end it, SIGTERM ends it with 0 and nothing
-# said; -root draws on the root window.
+# 4:3 at every size the window takes; keys do not end it, SIGTERM ends it by that signal with
+# nothing said, as every hack ends; -root draws on the root window; the X server going away ends
+# it in one line.
 #   screensaver_checks.sh xscreensaver HACK
 # XScreenSaver itself runs it when told to blank the screen, and the cloud fills the screen.
+#   screensaver_checks.sh new-user HACK
+# For a user with no ~/.xscreensaver, the hack's --add-to-xscreensaver puts it in XScreenSaver's
+# list, which then runs it.
 set -euo pipefail
 
 check=$1
@@ -39,14 +43,41 @@ check_picture() {
   /usr/bin/python3 "$here/window_picture_check.py" sharp "$shot" || fail "the picture in $name"
 }
 
-# SIGTERM, as XScreenSaver stops a hack: exit code 0 and nothing on standard error.
+# SIGTERM, as XScreenSaver stops a hack: ended by the signal, and nothing on standard error.
 stop_hack() {
   local rc=0
   kill -TERM "$demo"
   wait "$demo" || rc=$?
   demo=
-  [ "$rc" -eq 0 ] || fail "SIGTERM: exit code $rc"
+  [ "$rc" -eq 143 ] || fail "SIGTERM: exit code $rc"
   [ ! -s "$work/stderr" ] || fail "SIGTERM: something was said"
+}
+
+# XScreenSaver launches no hack as root, so a root test runs it, and the hack's own commands, as
+# nobody, in a home of its own; sets as to the words that run a command as that user.
+make_home() {
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chmod 755 "$work"
+  fi
+  mkdir "$work/home"
+  [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$work/home"
+}
+
+# Starts XScreenSaver in that home, then asks it with xscreensaver-command ARGUMENT... until it
+# runs the hack: an early request can reach it before it has started the part of itself that
+# blanks the screen.
+start_xscreensaver_with() {
+  env HOME="$work/home" "${as[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
+  end_at_exit $!
+  for _ in $(seq 60); do
+    env HOME="$work/home" "${as[@]}" xscreensaver-command "$@" >/dev/null 2>&1 || true
+    sleep 0.5
+    pgrep -f "^$hack --root" >/dev/null && break
+  done
+  pgrep -f "^$hack --root" >/dev/null ||
+    fail "XScreenSaver did not start the hack: $(grep -v "^[[:space:]]*#" "$work/xscreensaver.log" | tail -5)"
 }
 
 case $check in
@@ -83,7 +114,7 @@ case $check in
     check_picture "$window" xscreensaver-window-800x600
     stop_hack
 
-    # --fps: the pacing statistics, on standard error when SIGTERM stops it, and exit code 0.
+    # --fps: the pacing statistics, on standard error when SIGTERM stops it.
     fail_context="--fps"
     start_hack -- --window-id "$window" --fps
     sleep 1
@@ -91,7 +122,7 @@ case $check in
     kill -TERM "$demo"
     wait "$demo" || rc=$?
     demo=
-    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    [ "$rc" -eq 143 ] || fail "exit code $rc"
     grep -q '^frames shown [0-9]' "$work/stderr" || fail "no statistics"
 
     # The window goes away: nothing left to draw in, so the hack ends, with 0.
@@ -136,19 +167,32 @@ case $check in
     XSCREENSAVER_WINDOW=0x7fffff0 "$hack" >"$work/stdout" 2>"$work/stderr" || rc=$?
     [ "$rc" -eq 1 ] && grep -q '^dotcloud: cannot draw as a screensaver' "$work/stderr" ||
       fail "a window that is not there: exit code $rc: $(cat "$work/stderr")"
+
+    # The X server goes away: one line of the hack's own that names the display, exit code 1.
+    fail_context="the X server gone"
+    start_hack -- -root
+    sleep 1
+    kill "$server"
+    wait "$server" 2>/dev/null || true
+    ended_already "$server"
+    for _ in $(seq 50); do
+      kill -0 "$demo" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$demo" 2>/dev/null && fail "the hack outlived the X server"
+    rc=0
+    wait "$demo" || rc=$?
+    demo=
+    [ "$rc" -eq 1 ] || fail "exit code $rc"
+    [ "$(cat "$work/stderr")" = "dotcloud: lost the connection to display \"$DISPLAY\"" ] ||
+      fail "the line said"
     ;;
 
   xscreensaver)
     require_tools xscreensaver xscreensaver-command
     start_screen 800x600
-    # XScreenSaver launches no hack as root, so a root test runs it as nobody, in a home of
-    # its own that says which hack to run and nothing else.
-    as=()
-    if [ "$(id -u)" -eq 0 ]; then
-      as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-      chmod 755 "$work"
-    fi
-    mkdir "$work/home"
+    # A home that says which hack to run and nothing else.
+    make_home
     cat >"$work/home/.xscreensaver" <<SETTINGS
 mode: one
 selected: 0
@@ -158,31 +202,74 @@ splash: False
 fade: False
 unfade: False
 SETTINGS
-    [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$work/home"
-    env HOME="$work/home" "${as[@]}" xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
-    end_at_exit $!
-    # Asked again until the hack runs: an early request can reach XScreenSaver before it has
-    # started the part of itself that blanks the screen.
-    for _ in $(seq 60); do
-      env HOME="$work/home" "${as[@]}" xscreensaver-command -activate >/dev/null 2>&1 || true
-      sleep 0.5
-      pgrep -f "^$hack --root" >/dev/null && break
-    done
-    pgrep -f "^$hack --root" >/dev/null ||
-      fail "XScreenSaver did not start the hack: $(grep -v "^[[:space:]]*#" "$work/xscreensaver.log" | tail -5)"
+    [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$work/home/.xscreensaver"
+    start_xscreensaver_with -activate
     sleep 1.5
     import -window root -depth 8 "ppm:$work/screen.ppm"
     cp "$work/screen.ppm" "${SCREENSHOTS:-$work}/screensaver-xscreensaver.ppm" 2>/dev/null || true
     /usr/bin/python3 "$here/window_picture_check.py" sharp "$work/screen.ppm" ||
       fail "the screen under XScreenSaver: $(tail -5 "$work/xscreensaver.log")"
+    # Told to go on to the next hack, XScreenSaver stops this one and logs how it ended: by the
+    # SIGTERM it was sent, as every hack ends.
+    first=$(pgrep -f "^$hack --root")
+    env HOME="$work/home" "${as[@]}" xscreensaver-command -next >/dev/null
+    for _ in $(seq 50); do
+      grep -qF "child pid $first ($hack)" "$work/xscreensaver.log" && break
+      sleep 0.2
+    done
+    grep -qF "child pid $first ($hack) exited normally with SIGTERM" "$work/xscreensaver.log" ||
+      fail "the hack's end: $(grep "child pid" "$work/xscreensaver.log")"
     env HOME="$work/home" "${as[@]}" xscreensaver-command -deactivate >/dev/null
     for _ in $(seq 50); do
       pgrep -f "^$hack --root" >/dev/null || break
       sleep 0.2
     done
     ! pgrep -f "^$hack --root" >/dev/null || fail "the hack outlived the screensaver"
-    ! grep -q "exited abnormally\|crashed" "$work/xscreensaver.log" ||
-      fail "$(grep "exited abnormally\|crashed" "$work/xscreensaver.log")"
+    ! grep -q "exited abnormally\|crashed" "$work/xscreensaver.log" &&
+      ! grep -qF "($hack) unexpectedly" "$work/xscreensaver.log" ||
+      fail "$(grep "exited abnormally\|crashed\|unexpectedly" "$work/xscreensaver.log")"
+    ;;
+
+  new-user)
+    # A user who has never set XScreenSaver up has no ~/.xscreensaver, and XScreenSaver lists
+    # only its own hacks. The hack's command makes the file as XScreenSaver would, the hack
+    # first in the list and the defaults after it; XScreenSaver then runs it as the first.
+    require_tools xscreensaver xscreensaver-command
+    start_screen 800x600
+    make_home
+    add_to_list() {
+      rc=0
+      env HOME="$work/home" "${as[@]}" "$hack" --add-to-xscreensaver >"$work/stdout" \
+        2>"$work/stderr" || rc=$?
+    }
+    add_to_list
+    [ "$rc" -eq 0 ] && grep -q '^added "Dot cloud" to ' "$work/stdout" ||
+      fail "adding to a new list: exit code $rc: $(cat "$work/stdout")"
+    file=$work/home/.xscreensaver
+    [ -f "$file" ] || fail "no ~/.xscreensaver made"
+    grep -q '^# XScreenSaver Preferences File' "$file" || fail "not as XScreenSaver writes it"
+    [ "$(sed -n '/^programs:/{n;p}' "$file")" = "  \"Dot cloud\"  $hack --root  \\n\\" ] ||
+      fail "not first in the list: $(grep -A1 '^programs:' "$file")"
+    grep -q 'maze --root' "$file" || fail "the defaults' hacks left out"
+    cp "$file" "$work/made"
+    # Asked again, it is already there: the file as it was.
+    add_to_list
+    [ "$rc" -eq 0 ] && grep -q '^"Dot cloud" is already in ' "$work/stdout" && cmp -s "$file" "$work/made" ||
+      fail "adding again: exit code $rc: $(cat "$work/stdout")"
+    start_xscreensaver_with -select 1
+    env HOME="$work/home" "${as[@]}" xscreensaver-command -deactivate >/dev/null
+
+    # A home it cannot write in: one line, exit code 1, the file whole and nothing beside it.
+    printf 'mode: random\nprograms: maze --root \\n\n' >"$file"
+    cp "$file" "$work/before"
+    chmod 555 "$work/home"
+    add_to_list
+    chmod 755 "$work/home"
+    [ "$rc" -eq 1 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+      grep -q '^dotcloud: cannot write ".*/home/.xscreensaver": Permission denied; nothing was changed$' \
+        "$work/stderr" || fail "an unwritable home: exit code $rc: $(cat "$work/stderr")"
+    cmp -s "$file" "$work/before" || fail "the file changed"
+    [ "$(ls -A "$work/home")" = .xscreensaver ] || fail "left behind: $(ls -A "$work/home")"
     ;;
 esac
 echo "ok: screensaver"

@@ -2,14 +2,16 @@
 # The window on Wayland: through SDL's Wayland driver under weston (nested in a virtual X
 # server, which gives it a seat); and a compositor without a seat, such as weston's headless
 # backend, named in one line, or passed over for X11 when there is an X display too. The
-# window's app_id is the desktop entry's ID, which the compositor's protocol log shows.
+# window's app_id is the desktop entry's ID, which the compositor's protocol log shows. Weston
+# leaves the window's frame to the window, which draws a title bar (libdecor's plugin), and the
+# window with its title bar fits below weston's panel.
 #   wayland_checks.sh BIN_DIR APP_ID
 set -euo pipefail
 bin=$1 app_id=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/window_check_start.sh
 source "$here/window_check_start.sh"
-require_tools Xvfb weston
+require_tools Xvfb weston import
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
@@ -45,6 +47,24 @@ run_demo WAYLAND_DISPLAY=nested
 grep -q '^frames shown 300,.*wayland driver' "$work/stderr" || fail "not drawn through Wayland"
 app_ids=$(grep -o 'set_app_id("[^"]*")' "$work/nested.log" | sort -u)
 [ "$app_ids" = "set_app_id(\"$app_id\")" ] || fail "the window's app_id: ${app_ids:-none}, not $app_id"
+
+# The title bar, as the screen shows it while the demo runs: the picture at 640x480, the largest
+# whole multiple of 320x240 that fits weston's 1024x768 with a margin once its panel is taken off.
+env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nested DOTCLOUD_DISPLAY=window \
+  DOTCLOUD_KEY_AFTER=700 timeout 30 "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
+demo=$!
+said=
+for _ in $(seq 40); do
+  sleep 0.25
+  kill -0 "$demo" 2>/dev/null || break
+  DISPLAY=$x_display import -window root -crop 1024x768+0+0 -depth 8 "ppm:$work/desktop.ppm"
+  said=$(/usr/bin/python3 "$here/title_bar_check.py" "$work/desktop.ppm" 640x480) && break
+done
+[ "${said#a title bar}" != "$said" ] ||
+  fail "under weston: ${said:-no screenshot} (scripts/install-deps.sh test has the decorations)"
+kill "$demo"
+wait "$demo" 2>/dev/null || true
+demo=
 
 # On a desktop where the Wayland compositor also runs XWayland, both are set; here X11 is used
 # only when Wayland cannot be.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The window presenter under a virtual X server: the cloud at 4:3, Alt+Enter toggles
+# The window presenter under a virtual X server: the cloud at 4:3, Alt+Enter and F11 toggle
 # fullscreen without ending the demo, a key ends it with exit code 0.
 #   window_checks.sh BIN_DIR CURSOR_PROBE
 set -euo pipefail
@@ -53,6 +53,11 @@ sleep 1
 kill -0 "$demo" 2>/dev/null || fail "Alt+Enter ended the demo"
 xdotool mousemove --window "$window" 140 120
 cursor_after 0.5 hidden "in fullscreen, even when moving"
+xdotool key F11
+sleep 1
+kill -0 "$demo" 2>/dev/null || fail "F11 ended the demo"
+xdotool mousemove --window "$window" 160 130
+cursor_after 0.5 shown "after F11 left fullscreen"
 xdotool key space
 wait_for_demo
 [ "$rc" -eq 0 ] || fail "exit code $rc after a key"
@@ -91,6 +96,12 @@ for folder in "$work/home/Shots" "$cwd"; do
   python3 "$here/screenshot_check.py" "$shot" "$work/frames" || fail "the screenshot $shot"
   [ -d "$work/home/Shots" ] && mv "$work/home/Shots" "$work/home/Shots.gone"
 done
+# Held down, as the keyboard repeats it, Ctrl+F5 still writes one screenshot.
+lines=$(wc -l <"$work/stderr")
+xdotool keydown ctrl+F5 sleep 1.5 keyup ctrl+F5
+sleep 0.5
+written=$(($(wc -l <"$work/stderr") - lines))
+[ "$written" -eq 1 ] || fail "Ctrl+F5 held down for 1.5 s wrote $written screenshots, not 1"
 xdotool key space
 wait_for_demo
 [ "$rc" -eq 0 ] || fail "exit code $rc after a key, after screenshots"
@@ -106,7 +117,8 @@ wait_for_demo
 [ "$rc" -eq 255 ] || fail "exit code $rc after Ctrl+C"
 [ "$(od -An -c "$work/stdout" | tr -d ' \n')" = '^C\r\n' ] || fail "printed: $(cat "$work/stdout")"
 
-# The X server going away ends the demo instead of leaving it running with nowhere to draw.
+# The X server going away ends the demo instead of leaving it running with nowhere to draw:
+# one line of its own that names the display, exit code 1.
 DOTCLOUD_DISPLAY=window "$bin/dotcloud87" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
 await_window --name '^dotcloud87$' >/dev/null ||
@@ -115,5 +127,7 @@ kill "$server"
 wait "$server" 2>/dev/null || true
 ended_already "$server"
 wait_for_demo
-[ "$rc" -ne 0 ] || fail "exit code 0 after losing the X server"
+[ "$rc" -eq 1 ] || fail "exit code $rc after losing the X server"
+[ "$(cat "$work/stderr")" = "dotcloud87: lost the connection to display \"$DISPLAY\"" ] ||
+  fail "losing the X server"
 echo "ok: window"

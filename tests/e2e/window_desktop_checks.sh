@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window as a desktop's window manager sees it (openbox on a virtual X server): its class is
 # the desktop entry's ID; DOTCLOUD_FULLSCREEN=1 maps it fullscreen from the first, the windowed
-# size kept for Alt+Enter; it cannot be made smaller than 320x240; and after Ctrl+F5 its title
-# says for a few seconds where the screenshot went, or why there is none.
+# size kept for Alt+Enter; Alt+Enter and F11 each toggle fullscreen; it cannot be made smaller
+# than 320x240; and after Ctrl+F5 its title says for a few seconds where the screenshot went, or
+# why there is none.
 #   window_desktop_checks.sh BIN_DIR APP_ID
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -30,31 +31,47 @@ measure() {
 }
 
 windowed=960x720  # the largest whole multiple of 320x240 that fits 1280x1024 with a margin
-while IFS='|' read -r setting expected; do
+screen=${screen_width}x$screen_height
+# expect_size SIZE WHEN: the window is SIZE, and fullscreen to the window manager when it is the
+# screen's size.
+expect_size() {
+  measure
+  [ "${width}x$height" = "$1" ] || fail "$2 at ${width}x$height, not $1"
+  local state
+  state=$(xprop -id "$window" _NET_WM_STATE)
+  if [ "$1" = "$screen" ]; then
+    grep -q _NET_WM_STATE_FULLSCREEN <<<"$state" ||
+      fail "$2 not fullscreen to the window manager: $state"
+  else
+    ! grep -q _NET_WM_STATE_FULLSCREEN <<<"$state" || fail "$2 fullscreen to the window manager"
+  fi
+}
+# Each case: the settings, the first size, what xdotool does, the size after it. Held down, a key
+# comes again and again, as the keyboard repeats it, and toggles once.
+while IFS='|' read -r setting expected keys toggled; do
   [ -n "$setting" ] || continue
-  fail_context=$setting
+  fail_context="$setting, then $keys"
   # "-" sets nothing.
   # shellcheck disable=SC2086 # no word at all for "-"
   start ${setting#-}
   # The size it is mapped at, before anything else can change it.
-  measure
-  [ "${width}x$height" = "$expected" ] || fail "first size ${width}x$height, not $expected"
+  expect_size "$expected" "first"
   class=$(xprop -id "$window" WM_CLASS)
   [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "$class, not $app_id"
-  if [ "$expected" != "$windowed" ]; then
-    xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
-      fail "not fullscreen to the window manager: $(xprop -id "$window" _NET_WM_STATE)"
-    xdotool windowfocus --sync "$window"
-    xdotool key alt+Return
-    sleep 1
-    measure
-    [ "${width}x$height" = "$windowed" ] || fail "out of fullscreen at ${width}x$height, not $windowed"
-  fi
+  xdotool windowfocus --sync "$window"
+  # shellcheck disable=SC2086 # xdotool's commands as words
+  xdotool $keys
+  sleep 1
+  kill -0 "$demo" 2>/dev/null || fail "the keys ended the demo"
+  expect_size "$toggled" "after the keys"
   end_demo_with_key
 done <<CASES
--|$windowed
-DOTCLOUD_FULLSCREEN=0|$windowed
-DOTCLOUD_FULLSCREEN=1|${screen_width}x$screen_height
+-|$windowed|key F11|$screen
+DOTCLOUD_FULLSCREEN=0|$windowed|key alt+Return|$screen
+DOTCLOUD_FULLSCREEN=1|$screen|key alt+Return|$windowed
+DOTCLOUD_FULLSCREEN=1|$screen|key F11|$windowed
+-|$windowed|keydown F11 sleep 1.5 keyup F11|$screen
+-|$windowed|keydown alt+Return sleep 1.5 keyup alt+Return|$screen
 CASES
 fail_context=
 

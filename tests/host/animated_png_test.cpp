@@ -80,40 +80,62 @@ class AnimatedPngCaptureTest : public ::testing::Test {
   std::filesystem::path directory_;
 };
 
+// Each way of keeping the file until it is finished; the unnamed one where /tmp offers it, as
+// the file systems a user writes to do.
+const struct {
+  AnimatedPngCapture::Temporary kind;
+  const char* name;
+  bool seenWhileWriting;
+} Temporaries[] = {
+    {AnimatedPngCapture::Temporary::Named, "named", true},
+    {AnimatedPngCapture::Temporary::UnnamedWhereOffered, "unnamed", false},
+};
+
 TEST_F(AnimatedPngCaptureTest, APaletteChangeFailsAndLeavesNothing) {
-  AnimatedPngCapture capture(Path(), 10);
-  standin::Machine machine;
-  std::string error;
-  ASSERT_TRUE(capture.Write(machine, error)) << error;
-  EXPECT_FALSE(Empty());  // the temporary, beside where the file goes
-  machine.dac.Load(3, 17, 0, 0);
-  EXPECT_FALSE(capture.Write(machine, error));
-  EXPECT_NE(error.find("palette"), std::string::npos) << error;
-  EXPECT_TRUE(Empty());
+  for (const auto& temporary : Temporaries) {
+    SCOPED_TRACE(temporary.name);
+    AnimatedPngCapture capture(Path(), 10, temporary.kind);
+    standin::Machine machine;
+    std::string error;
+    ASSERT_TRUE(capture.Write(machine, error)) << error;
+    // The named temporary sits beside where the file goes; the unnamed one is nowhere.
+    EXPECT_EQ(!Empty(), temporary.seenWhileWriting);
+    machine.dac.Load(3, 17, 0, 0);
+    EXPECT_FALSE(capture.Write(machine, error));
+    EXPECT_NE(error.find("palette"), std::string::npos) << error;
+    EXPECT_TRUE(Empty());
+  }
 }
 
 TEST_F(AnimatedPngCaptureTest, OnlyAFinishedCaptureAppears) {
-  standin::Machine machine;
-  std::string error;
-  {
-    AnimatedPngCapture abandoned(Path(), 10);
-    ASSERT_TRUE(abandoned.Write(machine, error)) << error;
-    abandoned.Abandon();
+  for (const auto& temporary : Temporaries) {
+    SCOPED_TRACE(temporary.name);
+    standin::Machine machine;
+    std::string error;
+    {
+      AnimatedPngCapture abandoned(Path(), 10, temporary.kind);
+      ASSERT_TRUE(abandoned.Write(machine, error)) << error;
+      abandoned.Abandon();
+      EXPECT_TRUE(Empty());
+    }
+    AnimatedPngCapture none(Path(), 10, temporary.kind);
+    EXPECT_TRUE(none.Finish(error)) << error;
     EXPECT_TRUE(Empty());
+    // Twice, so that the second replaces the first.
+    for (int run = 0; run < 2; ++run) {
+      AnimatedPngCapture finished(Path(), 2, temporary.kind);
+      ASSERT_TRUE(finished.Write(machine, error)) << error;
+      ASSERT_TRUE(finished.Write(machine, error)) << error;
+      EXPECT_TRUE(finished.Full());
+      EXPECT_FALSE(finished.Write(machine, error));
+      ASSERT_TRUE(finished.Finish(error)) << error;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_),
+                              std::filesystem::directory_iterator()),
+                1);
+      EXPECT_TRUE(std::filesystem::is_regular_file(Path()));
+    }
+    std::filesystem::remove(Path());
   }
-  AnimatedPngCapture none(Path(), 10);
-  EXPECT_TRUE(none.Finish(error)) << error;
-  EXPECT_TRUE(Empty());
-  AnimatedPngCapture finished(Path(), 2);
-  ASSERT_TRUE(finished.Write(machine, error)) << error;
-  ASSERT_TRUE(finished.Write(machine, error)) << error;
-  EXPECT_TRUE(finished.Full());
-  EXPECT_FALSE(finished.Write(machine, error));
-  ASSERT_TRUE(finished.Finish(error)) << error;
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_),
-                          std::filesystem::directory_iterator()),
-            1);
-  EXPECT_TRUE(std::filesystem::is_regular_file(Path()));
 }
 
 // A screenshot or a frame may be written while the animation is being written: an end from a

@@ -16,7 +16,7 @@ TEST(HostDisplayTest, CapturesEachFrameAfterItsDrawPass) {
   const auto directory = std::filesystem::temp_directory_path() /
                          ("dotcloud-display-test-" + std::to_string(getpid()));
   HostSettings settings;
-  settings.presenter = PresenterKind::Headless;
+  settings.presenter = "headless";
   settings.captureDirectory = directory.string();
   std::string error;
   ASSERT_TRUE(OpenHostDisplay(settings, error)) << error;
@@ -38,7 +38,7 @@ TEST(HostDisplayTest, CapturesEachFrameAfterItsDrawPass) {
 
 TEST(HostDisplayTest, KeyAskedForAfterRetraceZeroIsWaitingBeforeStartUp) {
   HostSettings settings;
-  settings.presenter = PresenterKind::Headless;
+  settings.presenter = "headless";
   settings.keyAfter = 0;
   std::string error;
   ASSERT_TRUE(OpenHostDisplay(settings, error)) << error;

@@ -29,7 +29,7 @@ TEST(SettingsTest, NothingSetMeansAutomaticWithTheLocalClock) {
   HostSettings settings;
   std::string error;
   ASSERT_TRUE(ReadHostSettings(Environment{}.Lookup(), settings, error));
-  EXPECT_EQ(settings.presenter, PresenterKind::Automatic);
+  EXPECT_EQ(settings.presenter, "");
   EXPECT_FALSE(settings.clock);
   EXPECT_FALSE(settings.keyAfter);
   EXPECT_FALSE(settings.breakAfter);
@@ -51,7 +51,7 @@ TEST(SettingsTest, ReadsEveryVariable) {
   HostSettings settings;
   std::string error;
   ASSERT_TRUE(ReadHostSettings(environment.Lookup(), settings, error)) << error;
-  EXPECT_EQ(settings.presenter, PresenterKind::Headless);
+  EXPECT_EQ(settings.presenter, "headless");
   ASSERT_TRUE(settings.clock);
   EXPECT_EQ(settings.clock->hours, 23);
   EXPECT_EQ(settings.clock->minutes, 59);

@@ -82,19 +82,5 @@ TEST(WindowLayoutTest, WholePictureIsTheLargestBlockNearestTheDotShape) {
   }
 }
 
-TEST(WindowLayoutTest, SharpStepsAreTheSmallestThatReachThePicture) {
-  struct Case {
-    Size picture, steps;
-  };
-  const Case cases[] = {
-      {{960, 720}, {3, 4}}, {{1440, 1080}, {5, 6}}, {{640, 480}, {2, 3}},    {{320, 200}, {1, 1}},
-      {{321, 201}, {2, 2}}, {{100, 75}, {1, 1}},    {{2880, 2160}, {9, 11}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.picture.width << "x" << c.picture.height);
-    EXPECT_EQ(SharpSteps(c.picture), c.steps);
-  }
-}
-
 }  // namespace
 }  // namespace host

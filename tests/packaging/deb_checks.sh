@@ -83,6 +83,10 @@ for library in libsdl2 libpng libc6; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+# Without a plugin of libdecor's, a window on GNOME's Wayland has no title bar to move it by.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q 'libdecor-0-plugin-1-cairo' <<<"$recommends" ||
+  fail "the package does not recommend libdecor's plugin: ${recommends:-nothing}"
 
 # The throw-away root knows exactly the packages named in Depends, as this machine has them, so
 # dpkg refuses the package if this machine could not satisfy what it asks for.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The DOS release zip: exactly the two programs for an 80186, the same two for a 386, README.TXT
-# and FILE_ID.DIZ; the texts as DOS
+# The DOS release zip: exactly the two programs for an 80186, the same two for a 386, README.TXT,
+# FILE_ID.DIZ and the two boot floppies, which hold the other files unchanged; the texts as DOS
 # shows them (code page 437, CR LF, 80 columns; a FILE_ID.DIZ of at most 10 lines of 45); and
 # the programs taken from the zip run in DOSBox, and README.TXT's DOSBox line, run as printed,
 # opens a 4:3 window that closes when a key ends the demo.
@@ -23,7 +23,7 @@ trap cleanup EXIT
 [ -f "$zip" ] || fail "no $zip"
 
 names=$(unzip -Z1 "$zip" | sort | paste -sd' ')
-[ "$names" = "DOT87386.COM DOTCL386.COM DOTCLD87.COM DOTCLOUD.COM FILE_ID.DIZ README.TXT" ] ||
+[ "$names" = "DOT87386.COM DOTCL144.IMG DOTCL360.IMG DOTCL386.COM DOTCLD87.COM DOTCLOUD.COM FILE_ID.DIZ README.TXT" ] ||
   fail "the zip holds '$names'"
 unzip -q "$zip" -d "$work"
 
@@ -49,8 +49,21 @@ check_dos_text "$work/README.TXT" 80 1000
 check_dos_text "$work/FILE_ID.DIZ" 45 10
 
 # What the readme must tell: both programs, how to start them, the variable, the exit codes.
-for topic in DOTCLOUD DOTCLD87 DOTCL386 DOT87386 80186 'SET 87=Y' 'SET 87=N' dosbox 'Exit codes' '  0 ' '  255 '; do
+for topic in DOTCLOUD DOTCLD87 DOTCL386 DOT87386 80186 'SET 87=Y' 'SET 87=N' dosbox 'Exit codes' '  0 ' '  255 ' \
+  DOTCL144.IMG DOTCL360.IMG 'dd if=' RAWRITE qemu-system-i386; do
   grep -qF "$topic" "$work/README.TXT" || fail "README.TXT does not mention '$topic'"
+done
+
+# Each floppy, read as a FAT12 disk, lists the release's files and holds them byte for byte.
+command -v mdir >/dev/null || fail "needs mtools (scripts/install-deps.sh test)"
+release_names="DOT87386.COM DOTCL386.COM DOTCLD87.COM DOTCLOUD.COM FILE_ID.DIZ README.TXT"
+for image in DOTCL144.IMG DOTCL360.IMG; do
+  listed=$(MTOOLS_SKIP_CHECK=1 mdir -b -i "$work/$image" :: | sed 's|^::/||' | sort | paste -sd' ')
+  [ "$listed" = "$release_names" ] || fail "$image lists '$listed'"
+  for name in $release_names; do
+    MTOOLS_SKIP_CHECK=1 mtype -i "$work/$image" "::$name" | cmp -s - "$work/$name" ||
+      fail "$image holds a $name other than the zip's"
+  done
 done
 
 # Each run: a key waiting before the program, so it ends after its first pass; then REPORT,
@@ -75,9 +88,12 @@ done
 [ "$(tr -d '\r' <"$work/NOX87.OUT")" = "Numeric co-processor required" ] ||
   fail "DOTCLD87 with 87=N wrote '$(cat -A "$work/NOX87.OUT")'"
 
-# The line README.TXT gives, in the folder the zip was unpacked into, on a screen of its own.
-line=$(tr -d '\r' <"$work/README.TXT" | sed -n 's/^ *\(dosbox .*DOTCLOUD\.COM.*\)$/\1/p')
+# The line README.TXT gives, in the folder the zip was unpacked into, on a screen of its own. It
+# names a 386 build, the one that keeps every retrace at DOSBox's default speed.
+line=$(tr -d '\r' <"$work/README.TXT" | sed -n 's/^ *\(dosbox .*\.COM.*\)$/\1/p')
 [ "$(wc -l <<<"$line")" -eq 1 ] && [ -n "$line" ] || fail "README.TXT gives no one DOSBox line: $line"
+shown=$(sed -n 's/.* \([A-Z0-9]*\)\.COM.*/\1/p' <<<"$line")
+[[ $shown == *386 ]] || fail "README.TXT's DOSBox line runs $shown, not a 386 build"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   # shellcheck source=tests/e2e/virtual_x.sh
   . "$(dirname "$0")/../e2e/virtual_x.sh"
@@ -88,7 +104,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     fail "'$line' opened no window: $(cat "$work/dosbox.log")"
   # DOSBox opens its window before the program runs; the program's mode 13h sets its size.
   for _ in $(seq 50); do
-    xdotool getwindowname "$window" | grep -q 'Program: *DOTCLOUD' && break
+    xdotool getwindowname "$window" | grep -q "Program: *$shown" && break
     sleep 0.1
   done
   # The text screen shows while the program computes its table and cloud, longer on an 80186

@@ -12,6 +12,8 @@ installed_files=(
   "share/games/dotcloud/DOTCLD87.COM|dos:../com186/DOTCLD87.COM"
   "share/games/dotcloud/DOTCL386.COM|dos:DOTCLOUD.COM"
   "share/games/dotcloud/DOT87386.COM|dos:DOTCLD87.COM"
+  "share/games/dotcloud/dotcloud-1.44m.img|floppy:1474560"
+  "share/games/dotcloud/dotcloud-360k.img|floppy:368640"
   "share/man/man6/dotcloud.6.gz|gzip"
   "share/man/man6/dotcloud87.6.gz|link-to:dotcloud.6.gz"
   "share/doc/dotcloud/copyright|text"
@@ -30,6 +32,11 @@ check_installed_file() {
   case "$kind" in
     program) [ -f "$path" ] && [ -x "$path" ] || fail "$path is not an executable file" ;;
     dos:*) cmp -s "$path" "$com_dir/${kind#dos:}" || fail "$path is not the built DOS program" ;;
+    floppy:*)
+      [ "$(stat -c %s "$path" 2>/dev/null)" = "${kind#floppy:}" ] &&
+        [ "$(od -An -tx1 -j510 -N2 "$path" | tr -d ' ')" = 55aa ] ||
+        fail "$path is not a boot floppy of ${kind#floppy:} bytes"
+      ;;
     gzip) gzip -t "$path" 2>/dev/null || fail "$path is not a whole gzip file" ;;
     link-to:*)
       [ "$(readlink "$path")" = "${kind#link-to:}" ] || fail "$path is not a link to ${kind#link-to:}"

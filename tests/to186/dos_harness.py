@@ -21,12 +21,19 @@ def write_results_and_exit(byte_count):
     ]
 
 
+def runtime_source(root, name):
+    """A runtime file: the 80186's own helpers, or the DOS program's start-up."""
+    for folder in (("platform", "i186"), ("platform", "dos", "i186")):
+        path = os.path.join(root, *folder, name + ".asm")
+        if os.path.exists(path):
+            return path
+    sys.exit("no runtime file %s.asm" % name)
+
+
 def run(root, work, sources, runtime=("com_start", "registers")):
     """sources: (object name, nasm file) pairs. Returns RESULT.BIN as 16-bit words."""
-    runtime_dir = os.path.join(root, "platform", "dos", "i186")
     objects = []
-    everything = list(sources) + [(name, os.path.join(runtime_dir, name + ".asm"))
-                                  for name in runtime]
+    everything = list(sources) + [(name, runtime_source(root, name)) for name in runtime]
     for name, source in everything:
         subprocess.run(["nasm", "-f", "elf32", "-Werror", "-I", root + os.sep, "-o", name + ".o",
                         source],

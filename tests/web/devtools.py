@@ -146,6 +146,38 @@ class Browser:
             time.sleep(interval)
         raise BrowserError(f"waited {timeout} s for {expression}")
 
+    def press_key(self, key, code, key_code, text="", modifiers=0):
+        for kind in ("keyDown", "keyUp"):
+            event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                     "nativeVirtualKeyCode": key_code, "modifiers": modifiers}
+            if text and kind == "keyDown":
+                event["text"] = text
+            self.command("Input.dispatchKeyEvent", event)
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.command("Input.dispatchMouseEvent",
+                         {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def tap(self, x, y):
+        self.command("Input.dispatchTouchEvent",
+                     {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        self.command("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def move_pointer(self, x, y):
+        self.command("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+
+    def set_hidden(self, hidden):
+        """Minimises the window, which hides the page, or brings it back."""
+        targets = self.command("Target.getTargets", session=False)["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        window = self.command("Browser.getWindowForTarget", {"targetId": page["targetId"]},
+                              session=False)["windowId"]
+        self.command("Browser.setWindowBounds",
+                     {"windowId": window,
+                      "bounds": {"windowState": "minimized" if hidden else "normal"}},
+                     session=False)
+
     def attach_to_workers(self, paused=False):
         """From now on each worker the page starts gets a session; paused, it waits for
         Runtime.runIfWaitingForDebugger before it runs its script."""

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Checks of the web page in Debian's Chromium, headless.
+"""Checks of the web page in Debian's Chromium, headless, or with --firefox in Debian's Firefox
+ESR (frames, endings and hidden).
 
     page_checks.py size PAGE_DIR
-    page_checks.py frames PAGE_DIR HOST_DOTCLOUD HOST_DOTCLOUD87 CLOCK
-    page_checks.py endings|kept|refusals|file-loads-cleanly|static-server|picture|paced|
-                   without-webassembly PAGE_DIR
+    page_checks.py frames PAGE_DIR HOST_DOTCLOUD HOST_DOTCLOUD87 CLOCK [--firefox]
+    page_checks.py endings|kept|refusals|file-loads-cleanly|static-server|offline|picture|
+                   paced|without-webassembly|hidden PAGE_DIR [--firefox]
     page_checks.py screenshot PAGE_DIR OUT.png
 
 PAGE_DIR is the built page (index.html and what it loads). Each check prints what it found
@@ -74,7 +75,32 @@ def page_url(page, base=None, **parameters):
     return f"{root}/index.html" + (f"?{query}" if query else "")
 
 
+# The browser the checks run in: Chromium, or Firefox with --firefox.
+in_firefox = False
+
+
+def open_firefox():
+    """Firefox with a throw-away folder of its own, removed when it closes."""
+    from webdriver_bidi import Firefox  # python3-websockets, needed for Firefox alone
+
+    folder = tempfile.TemporaryDirectory(prefix="dotcloud-firefox-")
+    browser = Firefox(folder.name)
+    close = browser.close
+
+    def close_and_remove():
+        close()
+        folder.cleanup()
+
+    browser.close = close_and_remove
+    return browser
+
+
 def open_browser(width=1280, height=960, scale=1, keep=4):
+    if in_firefox:
+        browser = open_firefox()
+        browser.open_page(HOOK % keep)
+        browser.set_viewport(width, height, scale)
+        return browser
     browser = Browser(width, height)
     browser.open_page(HOOK % keep)
     browser.command("Emulation.setDeviceMetricsOverride",
@@ -123,24 +149,15 @@ def read_frames(browser, first, last, batch=10):
 
 
 def press_key(browser, key, code, key_code, text="", modifiers=0):
-    for kind in ("keyDown", "keyUp"):
-        event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
-                 "nativeVirtualKeyCode": key_code, "modifiers": modifiers}
-        if text and kind == "keyDown":
-            event["text"] = text
-        browser.command("Input.dispatchKeyEvent", event)
+    browser.press_key(key, code, key_code, text, modifiers)
 
 
 def click(browser, x, y):
-    for kind in ("mousePressed", "mouseReleased"):
-        browser.command("Input.dispatchMouseEvent",
-                        {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+    browser.click(x, y)
 
 
 def tap(browser, x, y):
-    browser.command("Input.dispatchTouchEvent",
-                    {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
-    browser.command("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+    browser.tap(x, y)
 
 
 def check_size(page):
@@ -240,7 +257,7 @@ def double_click(browser, x, y):
 
 
 def press_fullscreen_button(browser):
-    browser.command("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 600, "y": 400})
+    browser.move_pointer(600, 400)
     x, y = browser.evaluate("(() => { const r = document.getElementById('fullscreen')"
                             ".getBoundingClientRect(); return [r.x + r.width / 2,"
                             " r.y + r.height / 2]; })()")
@@ -279,6 +296,8 @@ KEPT = [
     ("a double click", lambda b: (give_focus(b), double_click(b, 640, 480)), True),
     ("the fullscreen button", lambda b: (give_focus(b), press_fullscreen_button(b)), True),
 ]
+# A viewport wider than the picture, with room for the fullscreen button beside it.
+KEPT_VIEWPORT = (1280, 800)
 COPROCESSOR_NOTICE = "Numeric co-processor required\r\n"
 
 
@@ -332,6 +351,12 @@ def check_endings(page):
         running = state(browser)
         check(running["state"] == "running" and running["build"] == "dotcloud87",
               f"Start dotcloud87: running {running['build']}")
+        # The address names it, so that a reload runs it again.
+        search = browser.evaluate("location.search")
+        check(search == "?build=dotcloud87", f"Start dotcloud87: the address says {search!r}")
+        browser.navigate(browser.evaluate("location.href"))
+        wait_for_frames(browser, 10)
+        check(state(browser)["build"] == "dotcloud87", "a reload runs dotcloud87 again")
         press_key(browser, "a", "KeyA", 65, "a")
         ended = wait_for_end(browser, timeout=10)
         check(ended["status"] == "dotcloud87 ended by a key with exit code 0." and
@@ -340,6 +365,8 @@ def check_endings(page):
         click(browser, *centre_of(browser, "other"))
         wait_for_frames(browser, ended["frames"] + 10)
         check(state(browser)["build"] == "dotcloud", "Start dotcloud: running dotcloud again")
+        search = browser.evaluate("location.search")
+        check(search == "?build=dotcloud", f"Start dotcloud: the address says {search!r}")
         press_key(browser, "a", "KeyA", 65, "a")
         check_ending(browser, "a key in dotcloud again", "0", "")
 
@@ -364,17 +391,40 @@ FULLSCREEN = "document.fullscreenElement !== null"
 
 
 BUTTON = """(() => { const b = document.getElementById('fullscreen'), r = b.getBoundingClientRect();
+  const p = document.getElementById('screen').getBoundingClientRect();
   return {opacity: getComputedStyle(b).opacity, cursor: getComputedStyle(document.body).cursor,
-          hidden: b.hidden, right: window.innerWidth - r.right, top: r.top, width: r.width}; })()"""
+          hidden: b.hidden, right: window.innerWidth - r.right, top: r.top,
+          bottom: window.innerHeight - r.bottom, width: r.width,
+          overPicture: r.width > 0 && r.left < p.right && p.left < r.right && r.top < p.bottom &&
+                       p.top < r.bottom}; })()"""
+# Viewports where the picture leaves a margin for the button, beside, above or below it, and
+# one where it fills the viewport; the place the button takes, if any.
+BUTTON_PLACES = [((1280, 800), "top"), ((800, 1000), "top"), ((1280, 1079), "bottom"),
+                 ((1280, 960), None), ((1283, 970), None)]
 
 
 def check_kept(page):
+    # The fullscreen button never covers the picture: it sits in a margin beside, above or
+    # below it, and where there is none, there is no button.
+    for (width, height), place in BUTTON_PLACES:
+        with open_browser(width, height) as browser:
+            browser.navigate(page_url(page))
+            wait_for_frames(browser, 10)
+            browser.move_pointer(300, 300)
+            time.sleep(0.3)
+            button = browser.evaluate(BUTTON)
+        shown = "top" if not button["hidden"] and button["top"] < 40 else \
+                "bottom" if not button["hidden"] and button["bottom"] < 40 else None
+        check(shown == place and not button["overPicture"] and
+              (place is None or button["right"] < 40),
+              f"{width}x{height}: the fullscreen button {place or 'is not shown'}, never over "
+              f"the picture: {button}")
     # The fullscreen button comes with the moving pointer, in the top right corner, and goes
     # with the cursor once the pointer rests.
-    with open_browser() as browser:
+    with open_browser(*KEPT_VIEWPORT) as browser:
         browser.navigate(page_url(page))
         wait_for_frames(browser, 10)
-        browser.command("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 600, "y": 400})
+        browser.move_pointer(600, 400)
         time.sleep(0.8)
         moving = browser.evaluate(BUTTON)
         time.sleep(2.5)
@@ -386,7 +436,7 @@ def check_kept(page):
           f"the pointer resting: button and cursor gone: {resting}")
     # A browser each, so that each starts as a page opened in the background does, unfocused.
     for name, act, fullscreen in KEPT:
-        with open_browser() as browser:
+        with open_browser(*KEPT_VIEWPORT) as browser:
             browser.navigate(page_url(page))
             wait_for_frames(browser, 10)
             act(browser)
@@ -427,10 +477,15 @@ REFUSALS = [
     ({"build": "dotcloud\0x", "key-after": "3"},
      'dotcloud: build must be dotcloud or dotcloud87, not "dotcloud\\x00x"'),
     ({"unpaced": "1\0x", "key-after": "3"}, 'dotcloud: unpaced must be 0 or 1, not "1\\x00x"'),
+    ({"build": "dotcloud87", "87": "Y\0"}, 'dotcloud: 87 must not hold a NUL byte, as "Y\\x00" does'),
     # However long, with its true length; past what the page reads, refused unread.
     ({"key-after": "9" * 300},
-     'dotcloud: key-after must be a number of retraces, 0 or more, not "' + "9" * 48 +
-     '..." (300 bytes)'),
+     'dotcloud: key-after must be a number of retraces from 0 to 18446744073709551615, not "' +
+     "9" * 48 + '..." (300 bytes)'),
+    # A name is read whole: one with a NUL in it is refused, never read as "key-after" cut
+    # short, which would make key-after given twice.
+    ({"key-after\0evil": "5"},
+     'dotcloud: a parameter\'s name must not hold a NUL byte, as "key-after\\x00evil" does'),
     ({"key-after": "0" * 5000},
      'dotcloud: the value of "key-after" is 5000 bytes, more than the 4096 the page reads'),
     ({"x" * 5000: "1"},
@@ -466,10 +521,8 @@ def check_refusals(page):
             check(later["frames"] == 0 and not later["canvasShown"] and not later["againShown"],
                   f"{parameters}: nothing runs: {later['frames']} frames")
         # What sites add to the links they pass on is passed over; the page's own are read.
-        # A name is read whole: one with a NUL in it is not "key-after" cut short, which would
-        # make key-after given twice.
         for parameters in ({"build": "dotcloud"}, {"utm_source": "newsletter", "fbclid": "IwAR0"},
-                           {"utm_medium": ["a", "b"], "speed": "2"}, {"key-after\0evil": "5"}):
+                           {"utm_medium": ["a", "b"], "speed": "2"}):
             browser.navigate(page_url(page, **parameters, **{"key-after": 4}))
             ended = wait_for_end(browser, timeout=10)
             check(ended["exitCode"] == "0" and ended["frames"] == 4,
@@ -505,9 +558,9 @@ def check_without_webassembly(page):
         browser.evaluate("delete globalThis.WebAssembly;", session=worker)
         browser.command("Runtime.runIfWaitingForDebugger", session=worker)
         failed = wait_for_end(browser, timeout=10)
-    check(failed["state"] == "failed" and
-          failed["status"].startswith("dotcloud cannot run in this browser: "),
-          f"without WebAssembly the page says {failed['status']!r}")
+    check(failed["state"] == "failed" and failed["status"] == "dotcloud cannot run in this "
+          "browser: it has no WebAssembly, or has it turned off",
+          f"without WebAssembly the page says so in words: {failed['status']!r}")
     check(failed["frames"] == 0 and not failed["againShown"], "and nothing runs")
 
 
@@ -568,6 +621,13 @@ def check_clean_run(browser, url, origin):
     strays = [r for r in requests if not r.startswith((origin, "data:", "blob:"))]
     check(requests and not strays, f"{url}: {len(requests)} requests, all to the page's own "
           f"folder: strays {strays}")
+    icon = browser.evaluate("""new Promise(resolve => {
+      const link = document.querySelector('link[rel~=icon]'), image = new Image();
+      image.onload = () => resolve([link.getAttribute('href'), image.naturalWidth]);
+      image.onerror = () => resolve([link.getAttribute('href'), 0]);
+      image.src = link.href;
+    })""")
+    check(icon[0] == "icon.svg" and icon[1] > 0, f"{url}: the page's icon is its own: {icon}")
     # The page allows itself only: a request elsewhere, had one crept in, is refused.
     refused = browser.evaluate(OUTSIDE_REQUESTS)
     check(refused == "connect-src img-src script-src-elem style-src-elem",
@@ -585,16 +645,48 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def check_static_server(page):
+def serve(page):
+    """A static server of the page folder on localhost, and its origin."""
     handler = functools.partial(QuietHandler, directory=os.path.abspath(page))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+
+def check_static_server(page):
+    server, origin = serve(page)
     try:
-        origin = f"http://127.0.0.1:{server.server_address[1]}"
         with open_browser() as browser:
             check_clean_run(browser, page_url(page, base=origin), origin + "/")
     finally:
         server.shutdown()
+        server.server_close()
+
+
+def check_offline(page):
+    # Served from localhost the page can be installed; after one visit it opens and runs with
+    # the server gone and the browser's HTTP cache off, from what its service worker kept.
+    server, origin = serve(page)
+    with open_browser() as browser:
+        try:
+            browser.navigate(page_url(page, base=origin))
+            wait_for_frames(browser, 10)
+            check(browser.evaluate("navigator.serviceWorker.ready.then(() => "
+                                   "caches.keys()).then(keys => keys.length > 0)", timeout=20),
+                  "the first visit starts the service worker, which keeps the page")
+            manifest = browser.command("Page.getAppManifest")
+            check(manifest["url"].endswith("/dotcloud.webmanifest") and not manifest["errors"],
+                  f"the page's manifest is read without errors: {manifest['errors']}")
+            errors = browser.command("Page.getInstallabilityErrors")["installabilityErrors"]
+            check(not errors, f"Chromium finds the page installable: errors {errors}")
+        finally:
+            server.shutdown()
+            server.server_close()
+        browser.command("Network.setCacheDisabled", {"cacheDisabled": True})
+        browser.navigate(page_url(page, base=origin, build="dotcloud87", **{"key-after": 4}))
+        ended = wait_for_end(browser, timeout=10)
+        check(ended["exitCode"] == "0" and ended["frames"] == 4 and ended["build"] == "dotcloud87",
+              f"with no server and no HTTP cache the page runs again: {ended}")
 
 
 # The picture as the screen shows it, from a screenshot of the page: its place and size in
@@ -775,24 +867,20 @@ def check_paced(page):
     check(not wrong, f"a paced run kept the schedule: {wrong or 'all of it'}")
 
 
-def set_window_state(browser, window_state):
-    targets = browser.command("Target.getTargets", session=False)["targetInfos"]
-    page = next(t for t in targets if t["type"] == "page")
-    window = browser.command("Browser.getWindowForTarget", {"targetId": page["targetId"]},
-                             session=False)["windowId"]
-    browser.command("Browser.setWindowBounds",
-                    {"windowId": window, "bounds": {"windowState": window_state}}, session=False)
-    browser.wait_for(f"document.visibilityState === "
-                     f"'{'hidden' if window_state == 'minimized' else 'visible'}'", timeout=10)
+def set_hidden(browser, hidden):
+    browser.set_hidden(hidden)
+    browser.wait_for(f"document.visibilityState === '{'hidden' if hidden else 'visible'}'",
+                     timeout=10)
 
 
 def check_hidden(page):
-    # A minimised window hides the page: the program stops between two retraces, and once the
-    # page is shown again it goes on from the next retrace, with no burst of the ones missed.
+    # A minimised window (in Chromium) or a tab in front (in Firefox) hides the page: the
+    # program stops between two retraces, and once the page is shown again it goes on from the
+    # next retrace, with no burst of the ones missed.
     with open_browser() as browser:
         browser.navigate(page_url(page))
         wait_for_frames(browser, 10)
-        set_window_state(browser, "minimized")
+        set_hidden(browser, True)
         # The wait under way when the page was hidden ends as it would have.
         time.sleep(0.3)
         hidden_at = browser.evaluate("[dotcloudTestHook.count, dotcloudTestHook.retraces.length]")
@@ -800,7 +888,7 @@ def check_hidden(page):
         still = browser.evaluate("[dotcloudTestHook.count, dotcloudTestHook.retraces.length]")
         check(still == hidden_at, f"hidden, no frame is made: frames and retraces {hidden_at} "
               f"then {still} 1.5 s later")
-        set_window_state(browser, "normal")
+        set_hidden(browser, False)
         wait_for_frames(browser, still[0] + 70)
         retraces = browser.evaluate("dotcloudTestHook.retraces")
         after = retraces[still[1]:]
@@ -827,11 +915,16 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    command, page, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
+    global in_firefox
+    arguments = sys.argv[1:]
+    in_firefox = "--firefox" in arguments
+    arguments = [a for a in arguments if a != "--firefox"]
+    command, page, rest = arguments[0], arguments[1], arguments[2:]
     commands = {"size": check_size, "frames": check_frames, "endings": check_endings,
                 "kept": check_kept,
                 "refusals": check_refusals, "file-loads-cleanly": check_file_loads_cleanly,
-                "static-server": check_static_server, "picture": check_picture,
+                "static-server": check_static_server, "offline": check_offline,
+                "picture": check_picture,
                 "paced": check_paced, "without-webassembly": check_without_webassembly,
                 "hidden": check_hidden,
                 "screenshot": take_screenshot}

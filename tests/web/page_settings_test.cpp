@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ TEST(PageSettingsTest, The87ParameterDecidesByItsFirstCharacter) {
   }
 }
 
+TEST(PageSettingsTest, CountsGoUpToTheLargestTheyHold) {
+  PageSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadPageSettings({{"key-after", "18446744073709551615"}}, settings, error)) << error;
+  EXPECT_EQ(settings.keyAfter, 18446744073709551615u);
+}
+
 TEST(PageSettingsTest, UnpacedZeroKeepsThePace) {
   PageSettings settings;
   std::string error;
@@ -97,6 +105,58 @@ TEST(PageSettingsTest, UnknownParametersArePassedOver) {
     EXPECT_TRUE(ReadPageSettings(c.parameters, settings, error)) << error;
     EXPECT_EQ(settings.keyAfter, c.keyAfter);
     EXPECT_FALSE(settings.clock);
+  }
+}
+
+// An address as the bridge hands it over, parameter by parameter, copying as much as fits.
+std::vector<PageParameter> address;
+
+int CountAddressParameters() {
+  return static_cast<int>(address.size());
+}
+
+int CopyAddressParameter(int index, int part, char* text, int capacity) {
+  const std::string& whole = part == 0 ? address[index].name : address[index].value;
+  if (capacity > 0) {
+    const size_t copied = std::min(whole.size(), static_cast<size_t>(capacity - 1));
+    whole.copy(text, copied);
+    text[copied] = '\0';
+  }
+  return static_cast<int>(whole.size());
+}
+
+// The page reads its address whole, NUL bytes included, up to its limits, and refuses more
+// than it reads without reading it.
+TEST(PageSettingsTest, ReadsTheAddressWholeWithinItsLimits) {
+  const std::string withNul("5\0junk", 6);
+  const struct {
+    std::vector<PageParameter> parameters;
+    std::string error;
+  } cases[] = {
+      {{{"key-after", withNul}, {std::string("a\0b", 3), ""}}, ""},
+      {std::vector<PageParameter>(32, {"p", "1"}), ""},
+      {std::vector<PageParameter>(33, {"p", "1"}),
+       "the address has 33 parameters, more than the 32 the page reads"},
+      {{{std::string(4096, 'n'), std::string(4096, 'v')}}, ""},
+      {{{"x", ""}, {std::string(4097, 'n'), "1"}},
+       "a parameter's name of 4097 bytes is more than the 4096 the page reads"},
+      {{{"key-after", std::string(4097, '0')}},
+       "the value of \"key-after\" is 4097 bytes, more than the 4096 the page reads"},
+  };
+  for (const auto& c : cases) {
+    address = c.parameters;
+    std::vector<PageParameter> read;
+    std::string error;
+    EXPECT_EQ(ReadPageParameters({CountAddressParameters, CopyAddressParameter}, read, error),
+              c.error.empty());
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      ASSERT_EQ(read.size(), c.parameters.size());
+      for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].name, c.parameters[i].name);
+        EXPECT_EQ(read[i].value, c.parameters[i].value);
+      }
+    }
   }
 }
 
@@ -133,6 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"KeyAfterTrailingSpace",
                 {{"key-after", "7 "}},
                 "key-after must be a number of retraces, 0 or more, not \"7 \""},
+        Refusal{"KeyAfterPastTheLargest",
+                {{"key-after", "18446744073709551616"}},
+                "key-after must be a number of retraces from 0 to 18446744073709551615, not "
+                "\"18446744073709551616\""},
+        Refusal{"BreakAfterPastTheLargestWithLeadingZeros",
+                {{"break-after", "0099999999999999999999"}},
+                "break-after must be a number of retraces from 0 to 18446744073709551615, not "
+                "\"0099999999999999999999\""},
         Refusal{"BreakAfterExponent",
                 {{"break-after", "1e3"}},
                 "break-after must be a number of retraces, 0 or more, not \"1e3\""},
@@ -144,6 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BuildOfTheDosNames",
                 {{"build", "DOTCLD87"}},
                 "build must be dotcloud or dotcloud87, not \"DOTCLD87\""},
+        // A NUL in a name would make it read as the name cut short there.
+        Refusal{"NameWithNul",
+                {{std::string("key-after\0evil", 14), "5"}},
+                "a parameter's name must not hold a NUL byte, as \"key-after\\x00evil\" does"},
+        Refusal{"UnknownNameWithNul",
+                {{"key-after", "5"}, {std::string("utm\0", 4), ""}},
+                "a parameter's name must not hold a NUL byte, as \"utm\\x00\" does"},
+        Refusal{"VariableWithNul",
+                {{"87", std::string("Y\0", 2)}},
+                "87 must not hold a NUL byte, as \"Y\\x00\" does"},
         Refusal{"ClockTwice",
                 {{"clock", "12:34:56.78"}, {"clock", "01:02:03.04"}},
                 "clock is given more than once"},

@@ -54,6 +54,11 @@ PREFERENCES = {
     "network.prefetch-next": False,
 }
 LISTENING = re.compile(rb"WebDriver BiDi listening on (ws://[^\s]+)")
+# The keys a DOM key value names, as WebDriver's code points for them; a character is itself.
+KEY_VALUES = {"Escape": "\ue00c", "Cancel": "\ue001", "Shift": "\ue008", "F11": "\ue03b",
+              "Tab": "\ue004", "Enter": "\ue007"}
+# The DevTools protocol's modifier bits (Alt 1, Ctrl 2, Meta 4, Shift 8), as WebDriver's keys.
+MODIFIER_KEYS = [(1, "\ue00a"), (2, "\ue009"), (4, "\ue03d"), (8, "\ue008")]
 
 
 class BrowserError(Exception):
@@ -168,9 +173,64 @@ class Firefox:
             raise BrowserError(f"{expression[:60]}...: {reply.get('exceptionDetails')}")
         return plain_value(reply["result"])
 
-    def set_viewport(self, width, height):
-        self.command("browsingContext.setViewport",
-                     {"context": self.context, "viewport": {"width": width, "height": height}})
+    def wait_for(self, expression, timeout=60, interval=0.05):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(interval)
+        raise BrowserError(f"waited {timeout} s for {expression}")
+
+    def set_viewport(self, width, height, scale=None):
+        params = {"context": self.context, "viewport": {"width": width, "height": height}}
+        if scale is not None:
+            params["devicePixelRatio"] = scale
+        self.command("browsingContext.setViewport", params)
+
+    def open_page(self, setup_script=""):
+        """setup_script runs in every document before its own scripts."""
+        if setup_script:
+            self.command("script.addPreloadScript",
+                         {"functionDeclaration": "() => {" + setup_script + "}"})
+
+    def _perform(self, source):
+        self.command("input.performActions", {"context": self.context, "actions": [source]})
+
+    def press_key(self, key, code, key_code, text="", modifiers=0):
+        """A key pressed and let go, as the DevTools protocol names it, with the modifiers
+        held around it."""
+        held = [value for bit, value in MODIFIER_KEYS if modifiers & bit]
+        value = KEY_VALUES.get(key, key)
+        actions = ([{"type": "keyDown", "value": v} for v in held] +
+                   [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}] +
+                   [{"type": "keyUp", "value": v} for v in reversed(held)])
+        self._perform({"type": "key", "id": "keyboard", "actions": actions})
+
+    def _point(self, kind, x, y, press):
+        actions = [{"type": "pointerMove", "x": int(x), "y": int(y)}]
+        if press:
+            actions += [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        self._perform({"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
+                       "actions": actions})
+
+    def click(self, x, y):
+        self._point("mouse", x, y, True)
+
+    def tap(self, x, y):
+        self._point("touch", x, y, True)
+
+    def move_pointer(self, x, y):
+        self._point("mouse", x, y, False)
+
+    def set_hidden(self, hidden):
+        """Hides the page behind a new tab in front of it, or shows it again."""
+        if hidden:
+            self._cover = self.command("browsingContext.create",
+                                       {"type": "tab", "background": False})["context"]
+        else:
+            self.command("browsingContext.close", {"context": self._cover})
+            self.command("browsingContext.activate", {"context": self.context})
 
     def screenshot(self, x=0, y=0, width=None, height=None):
         """The page as PNG bytes, as it shows now; with a width and height, that box of it."""

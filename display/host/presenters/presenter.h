@@ -1,13 +1,13 @@
-// How Linux shows the stand-in PC: a window, a terminal or nothing at all. The stand-in keeps
-// the pace; a presenter shows, waits and reads input when asked.
+// How Linux shows the stand-in PC: one presenter, chosen at run time from the table
+// (presenter_table.h), is the Linux front end of port.h. It does what port.h asks of a front end
+// and decides what is its own to decide: the pace, and how an ending signal ends the program.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "display/host/scaling.h"
-#include "display/host/terminal_choice.h"
+#include "display/host/settings.h"
 #include "display/standin/machine.h"
 
 namespace host {
@@ -16,42 +16,48 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
 
-  // The video mode has changed: mode 13h shows the frame, mode 03h returns to the console.
-  virtual void ChangeMode(const standin::Machine& machine) = 0;
-  // Shows the frame as it stands; the retrace waited for next begins at dueNanos.
+  // The functions of port.h of the same names, as port.h describes them; the Linux front end
+  // calls these of the presenter it opened, and does the rest of port.h itself.
+  virtual void ChangeShownMode(const standin::Machine& machine) = 0;
   virtual void ShowFrame(const standin::Machine& machine, int64_t dueNanos) = 0;
-  // Whether input can arrive while a retrace is awaited.
   virtual bool InputWhileWaiting() const { return true; }
-  // Whether WaitUntil returns early by itself once input has come.
   virtual bool WaitEndsOnInput() const { return false; }
-  // Returns by that CLOCK_MONOTONIC moment, at once for one already past.
   virtual void WaitUntil(int64_t nanos) = 0;
-  // Reads pending input without waiting.
   virtual void PollInput(standin::Machine& machine) = 0;
-  // The keyboard buffer is being emptied after a Ctrl-Break: drop what was typed ahead too.
   virtual void DiscardInput() {}
-  // Gives back whatever was taken over (window, terminal state). Safe to call more than once.
+
+  // Whether the stand-in keeps the VGA's pace; unpaced, a wait is never asked for a moment
+  // still to come.
+  virtual bool Paced() const { return true; }
+  // The exit code after an ending signal (SIGINT aside, which is a Ctrl-Break): by default the
+  // shell's 128 + signal.
+  virtual int EndingCode(int signal) const { return 128 + signal; }
+  // Whether an ending signal ends the program by that signal itself, once all is given back,
+  // rather than by an exit code.
+  virtual bool EndsBySignal(int) const { return false; }
+  // Gives back whatever was taken over (window, terminal state). Safe to call more than once,
+  // and from a signal's ending.
   virtual void Shut() = 0;
   // What the statistics line says after the pacing; empty when nothing more is kept.
   virtual std::string Statistics() const { return {}; }
 };
 
-// No device: paced, its waits sleep.
-std::unique_ptr<Presenter> MakeHeadlessPresenter();
-// How the settings ask the window to show the frame.
-struct WindowChoice {
-  Scaling scaling = Scaling::Sharp;
-  bool fullscreen = false;  // from the start; Alt+Enter still toggles it
+// One row of the presenter table (presenter_table.h): everything the program knows of a
+// presenter besides its own file.
+struct PresenterRow {
+  // The DOTCLOUD_DISPLAY value that asks for it.
+  const char* name;
+  // Whether DOTCLOUD_DISPLAY may ask for it; the screensaver's is chosen by its command line.
+  bool named;
+  // Whether the choice left to the program tries it, in the table's order; null for never.
+  bool (*suits)(const HostSettings& settings);
+  // Where it shows, as the line that says nothing could be opened names it: "the terminal".
+  const char* shownOn;
+  // Opens it; when it cannot, null, with why not in one clause.
+  std::unique_ptr<Presenter> (*make)(const HostSettings& settings, std::string& whyNot);
+  // The line for a presenter asked for by name that cannot open: why not, between these.
+  const char* refusedBefore;
+  const char* refusedAfter;
 };
-
-// Null with the reason filled in when no window can be opened.
-std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, const WindowChoice& choice,
-                                               std::string& whyNot);
-// Draws into the X window of that id, or the root window for 0, reading no input. Null with the
-// reason filled in when the display or the window cannot be drawn on.
-std::unique_ptr<Presenter> MakeSaverPresenter(unsigned long window, std::string& whyNot);
-// Null with the reason filled in when standard input and output are not one terminal. What the
-// choice leaves open is decided from the environment.
-std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice, std::string& whyNot);
 
 }  // namespace host

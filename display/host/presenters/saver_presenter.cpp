@@ -2,10 +2,14 @@
 // window, one handed over by its id, or the root window. The window is never ours to change, so
 // it is drawn with Xlib alone, at whatever size it has, with the same sharp 4:3 scaling as our
 // own window on the processor. No keyboard is read: the screensaver owns the input.
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
-#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/presenter_table.h"
+#include "display/host/presenters/x_server_loss.h"
 #include "display/host/program_exit.h"
+#include "display/standin/quoted_value.h"
 #include "display/standin/retrace_schedule.h"
 
 // Last: it brings in Xlib.
@@ -26,11 +30,17 @@ class SaverPresenter final : public Presenter {
   ~SaverPresenter() override { Shut(); }
 
   bool Open(std::string& whyNot) {
-    display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr) {
-      whyNot = "cannot open the X display " + std::string(XDisplayName(nullptr));
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr) {
+      whyNot = "cannot open the X display: DISPLAY is not set";
       return false;
     }
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) {
+      whyNot = "cannot open display " + standin::QuoteValue(name);
+      return false;
+    }
+    EndWhenXServerGoes();
     if (window_ == 0) {
       window_ = DefaultRootWindow(display_);
     }
@@ -52,7 +62,7 @@ class SaverPresenter final : public Presenter {
     return true;
   }
 
-  void ChangeMode(const standin::Machine& machine) override {
+  void ChangeShownMode(const standin::Machine& machine) override {
     if (machine.videoMode == VideoModeGraphics) {
       picture_.DrawWholeNext();
       picture_.Draw(machine);
@@ -83,8 +93,18 @@ class SaverPresenter final : public Presenter {
     }
   }
 
+  // The way a screensaver is stopped, and so no failure of the hack's.
+  // The way a screensaver stops a hack, answered as every hack does, so that XScreenSaver logs
+  // a hack that ended normally with SIGTERM.
+  bool EndsBySignal(int signal) const override { return signal == SIGTERM; }
+
   void Shut() override {
     if (display_ == nullptr) {
+      return;
+    }
+    if (XServerLost()) {
+      // The connection is gone; the process ends now and takes what was left with it.
+      display_ = nullptr;
       return;
     }
     picture_.Close();
@@ -100,8 +120,8 @@ class SaverPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeSaverPresenter(unsigned long window, std::string& whyNot) {
-  auto presenter = std::make_unique<SaverPresenter>(window);
+std::unique_ptr<Presenter> MakeSaverPresenter(const HostSettings& settings, std::string& whyNot) {
+  auto presenter = std::make_unique<SaverPresenter>(settings.saverWindow);
   if (!presenter->Open(whyNot)) {
     return nullptr;
   }

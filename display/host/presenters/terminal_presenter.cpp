@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/presenter_table.h"
 #include "display/host/presenters/terminal_capabilities.h"
 #include "display/host/presenters/terminal_cells.h"
 #include "display/host/presenters/terminal_graphics.h"
@@ -56,7 +56,7 @@ class TerminalPresenter final : public Presenter {
 
   ~TerminalPresenter() override { Shut(); }
 
-  void ChangeMode(const standin::Machine& machine) override {
+  void ChangeShownMode(const standin::Machine& machine) override {
     if (!open_) {
       return;
     }
@@ -254,13 +254,19 @@ class TerminalPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeTerminalPresenter(const TerminalChoice& choice,
+// What the choice leaves open is decided from the environment.
+std::unique_ptr<Presenter> MakeTerminalPresenter(const HostSettings& settings,
                                                  std::string& whyNot) {
   auto presenter = std::make_unique<TerminalPresenter>();
-  if (!presenter->Open(choice, whyNot)) {
+  if (!presenter->Open(settings.terminal, whyNot)) {
     return nullptr;
   }
   return presenter;
+}
+
+// Over SSH or on a console the terminal is the screen there is.
+bool SuitsTerminal(const HostSettings&) {
+  return isatty(STDOUT_FILENO) != 0;
 }
 
 }  // namespace host

@@ -162,7 +162,7 @@ void WindowCanvas::LayOut() {
       return;
     }
     picture_ = PictureRect(Size{surface_->w, surface_->h}, scaling_);
-    scaler_.Layout(Size{picture_.width, picture_.height}, scaling_);
+    scaler_.Layout(Size{picture_.width, picture_.height}, scaling_ == Scaling::Whole);
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
     wholeSurface_ = true;
     return;
@@ -175,7 +175,7 @@ void WindowCanvas::LayOut() {
     steps_ = nullptr;
   }
   // Whole blocks, or a picture no larger than the frame, need no step between.
-  const Size steps = SharpSteps(Size{picture_.width, picture_.height});
+  const Size steps = standin::SharpSteps(Size{picture_.width, picture_.height});
   if (scaling_ == Scaling::Sharp && targets_ &&
       (picture_.width % FrameWidth != 0 || picture_.height % FrameHeight != 0) &&
       (steps.width > 1 || steps.height > 1)) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/standin/machine.h"
+#include "display/standin/sharp_scaler.h"
 
 namespace host {
 
@@ -65,7 +65,7 @@ class WindowCanvas {
   bool targets_ = false;
   std::unique_ptr<XPicture> xPicture_;
   SDL_Surface* surface_ = nullptr;
-  SharpScaler scaler_;
+  standin::SharpScaler scaler_;
   bool wholeSurface_ = true;
   std::vector<SDL_Rect> rects_;
   std::string way_;

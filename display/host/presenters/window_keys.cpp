@@ -28,17 +28,18 @@ bool IsModifierOnly(SDL_Keycode key) {
 
 }  // namespace
 
-WindowKey MeaningOf(const SDL_Keysym& key) {
+WindowKey MeaningOf(const SDL_Keysym& key, bool repeated) {
   const bool ctrl = (key.mod & KMOD_CTRL) != 0;
   const bool alt = (key.mod & KMOD_ALT) != 0;
   if (ctrl && (key.sym == SDLK_c || key.sym == SDLK_PAUSE || key.sym == SDLK_CANCEL)) {
     return WindowKey::CtrlBreak;
   }
-  if (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
-    return WindowKey::ToggleFullscreen;
+  // F11 is the desktop's fullscreen key, and DOSBox's is Alt+Enter.
+  if (key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER))) {
+    return repeated ? WindowKey::Ignored : WindowKey::ToggleFullscreen;
   }
   if (ctrl && key.sym == SDLK_F5) {
-    return WindowKey::Screenshot;
+    return repeated ? WindowKey::Ignored : WindowKey::Screenshot;
   }
   return IsModifierOnly(key.sym) ? WindowKey::Ignored : WindowKey::Keystroke;
 }

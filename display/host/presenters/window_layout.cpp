@@ -15,10 +15,6 @@ int MarginOf(int length) {
   return std::max(LeastMargin, length / 16);
 }
 
-int CeilingOfRatio(int numerator, int denominator) {
-  return (numerator + denominator - 1) / denominator;
-}
-
 }  // namespace
 
 Size FirstWindowSize(Size usable) {
@@ -41,11 +37,6 @@ Rect PictureRect(Size output, Scaling scaling) {
     }
   }
   return standin::Centre(output, picture);
-}
-
-Size SharpSteps(Size picture) {
-  return Size{std::max(1, CeilingOfRatio(picture.width, FrameWidth)),
-              std::max(1, CeilingOfRatio(picture.height, FrameHeight))};
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// Where the 320x200 frame goes in a window: the window's first size, the picture's rectangle
-// and the whole-multiple steps of sharp scaling. Plain arithmetic on sizes in pixels.
+// Where the 320x200 frame goes in a window: the window's first size and the picture's
+// rectangle. Plain arithmetic on sizes in pixels.
 #pragma once
 
 #include "display/host/scaling.h"
@@ -18,9 +18,5 @@ Size FirstWindowSize(Size usable);
 
 // Where the picture goes in an output of the given size, centred.
 Rect PictureRect(Size output, Scaling scaling);
-
-// The whole-multiple steps of each axis before the linear step down to the picture: the frame
-// blown up by these by nearest sampling is the smallest at least as large as the picture.
-Size SharpSteps(Size picture);
 
 }  // namespace host

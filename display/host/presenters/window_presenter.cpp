@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "display/host/presenters/presenter.h"
+#include "display/host/presenters/presenter_table.h"
 #include "display/host/presenters/vsync_timing.h"
 #include "display/host/presenters/window_canvas.h"
 #include "display/host/presenters/window_chrome.h"
@@ -16,10 +16,19 @@
 #include "display/host/presenters/window_keys.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/host/presenters/window_system.h"
+#include "display/host/presenters/x_server_loss.h"
+#include "display/host/program_exit.h"
+#include "display/host/scaling.h"
 #include "display/standin/retrace_schedule.h"
 
 namespace host {
 namespace {
+
+// How the settings ask the window to show the frame.
+struct WindowChoice {
+  Scaling scaling = Scaling::Sharp;
+  bool fullscreen = false;  // from the start; Alt+Enter and F11 still toggle it
+};
 
 class WindowPresenter final : public Presenter {
  public:
@@ -37,7 +46,8 @@ class WindowPresenter final : public Presenter {
     }
     sdlStarted_ = true;
     driver_ = SDL_GetCurrentVideoDriver();
-    // The place is the window's too when it starts fullscreen: Alt+Enter goes back to it.
+    EndWhenXServerGoes();
+    // The place is the window's too when it starts fullscreen: leaving fullscreen goes back to it.
     const Rect place = FirstPlace();
     const Uint32 fullscreen = choice_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window_ = SDL_CreateWindow(
@@ -60,7 +70,7 @@ class WindowPresenter final : public Presenter {
 
   ~WindowPresenter() override { Shut(); }
 
-  void ChangeMode(const standin::Machine& machine) override {
+  void ChangeShownMode(const standin::Machine& machine) override {
     if (window_ == nullptr) {
       return;
     }
@@ -129,6 +139,12 @@ class WindowPresenter final : public Presenter {
   }
 
   void Shut() override {
+    if (XServerLost()) {
+      // Every call below would reach the dead connection; the process ends now instead.
+      window_ = nullptr;
+      sdlStarted_ = false;
+      return;
+    }
     canvas_.Close();
     if (window_ != nullptr) {
       SDL_DestroyWindow(window_);
@@ -158,15 +174,15 @@ class WindowPresenter final : public Presenter {
         cursor_.Moved(standin::MonotonicNanos());
         break;
       case SDL_KEYDOWN:
-        HandleKey(event.key.keysym, machine);
+        HandleKey(event.key, machine);
         break;
       default:
         break;
     }
   }
 
-  void HandleKey(const SDL_Keysym& key, standin::Machine& machine) {
-    switch (MeaningOf(key)) {
+  void HandleKey(const SDL_KeyboardEvent& press, standin::Machine& machine) {
+    switch (MeaningOf(press.keysym, press.repeat != 0)) {
       case WindowKey::CtrlBreak:
         machine.PressCtrlBreak();
         break;
@@ -179,7 +195,7 @@ class WindowPresenter final : public Presenter {
         ShowNotice(TakeScreenshot(machine, title_));
         break;
       case WindowKey::Keystroke:
-        machine.keys.Store(KeystrokeOf(key));
+        machine.keys.Store(KeystrokeOf(press.keysym));
         break;
       case WindowKey::Ignored:
         break;
@@ -270,9 +286,9 @@ class WindowPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakeWindowPresenter(const std::string& title, const WindowChoice& choice,
-                                               std::string& whyNot) {
-  auto presenter = std::make_unique<WindowPresenter>(title, choice);
+std::unique_ptr<Presenter> MakeWindowPresenter(const HostSettings& settings, std::string& whyNot) {
+  auto presenter = std::make_unique<WindowPresenter>(
+      ProgramName(), WindowChoice{settings.scaling, settings.fullscreen});
   if (!presenter->Open(whyNot)) {
     return nullptr;
   }

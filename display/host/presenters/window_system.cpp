@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,6 +106,15 @@ bool IsSoftwareOpenGl() {
   return false;
 }
 
+namespace {
+
+// A Wayland compositor tells a client nothing of its panels, so SDL's usable area there is the
+// whole output. A top bar's height (GNOME's, weston's) is taken off it, as an X desktop's work
+// area takes it off, so that the window, with the title bar it may draw itself, fits below one.
+constexpr int WaylandPanelHeight = 32;
+
+}  // namespace
+
 Rect FirstPlace() {
   int display = 0;
   int x = 0, y = 0;
@@ -121,6 +131,11 @@ Rect FirstPlace() {
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
     const Size size = FirstWindowSize(Size{standin::AspectWidth * 4, standin::AspectHeight * 4});
     return Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string(driver) == "wayland") {
+    usable.y += WaylandPanelHeight;
+    usable.h = std::max(1, usable.h - WaylandPanelHeight);
   }
   const Size size = FirstWindowSize(Size{usable.w, usable.h});
   return Rect{usable.x + (usable.w - size.width) / 2, usable.y + (usable.h - size.height) / 2,

@@ -74,7 +74,7 @@ void XPicture::Resize(Size window) {
   }
   size_ = window;
   picture_ = PictureRect(size_, scaling_);
-  scaler_.Layout(Size{picture_.width, picture_.height}, scaling_);
+  scaler_.Layout(Size{picture_.width, picture_.height}, scaling_ == Scaling::Whole);
   pixels_.assign(static_cast<size_t>(std::max(0, size_.width)) *
                      static_cast<size_t>(std::max(0, size_.height)),
                  0);

@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "display/host/presenters/sharp_scaler.h"
 #include "display/host/presenters/window_layout.h"
 #include "display/standin/machine.h"
+#include "display/standin/sharp_scaler.h"
 
 namespace host {
 
@@ -63,7 +63,7 @@ class XPicture {
   Scaling scaling_ = Scaling::Sharp;
   Size size_;
   Rect picture_;
-  SharpScaler scaler_;
+  standin::SharpScaler scaler_;
   std::vector<uint32_t> pixels_;  // the whole window's, written only when it is drawn whole
   // Each changed rectangle is written here on its own and put at once, XCB copying it into
   // the request: a few pixels that stay in the cache, where writing them into the whole

@@ -20,9 +20,10 @@ endif()
 find_program(DOTCLOUD_NODE NAMES node nodejs REQUIRED)
 find_program(DOTCLOUD_NPM npm REQUIRED)
 set(emulator_dir ${CMAKE_CURRENT_BINARY_DIR}/emulated)
+# Made now: a Makefile's rule changes into its working folder before any of its commands runs.
+file(MAKE_DIRECTORY ${emulator_dir})
 set(emulator_sources ${CMAKE_CURRENT_LIST_DIR}/package.json ${CMAKE_CURRENT_LIST_DIR}/package-lock.json)
 add_custom_command(OUTPUT ${emulator_dir}/node_modules/emulators/package.json
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${emulator_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${emulator_sources} ${emulator_dir}
   COMMAND ${DOTCLOUD_NPM} ci --no-audit --no-fund --loglevel=error
   COMMAND ${CMAKE_COMMAND} -E touch ${emulator_dir}/node_modules/emulators/package.json

@@ -3,13 +3,16 @@
 //
 //   node run_dos.js --cputype 8086|80186|286|386 [--cycles N] [--timeout SECONDS]
 //                   [--first PROGRAM.COM] [--screenshot FILE.png@MILLISECONDS]...
-//                   [--key-at MILLISECONDS]... WORKDIR
+//                   [--key-at MILLISECONDS]... [--until MILLISECONDS] [--no-fpu] WORKDIR
 //
 // WORKDIR holds TEST.BAT and whatever it runs; its files become drive C:, and the files the batch
 // writes or changes are copied back into it, as a mounted folder would have them. --first puts a
 // program on the drive and runs it before the batch (the invalid-opcode trap, TRAP6.COM). A
 // screenshot is taken that many milliseconds after the start, and a key (the space bar) pressed
-// at each --key-at. The emulator's output goes to WORKDIR/emulator.log.
+// at each --key-at. --until ends the run that long after the start, as if the batch had ended,
+// for a batch that never comes back (one that boots the emulated PC from a disk image with
+// DOSBox-X's BOOT); --no-fpu leaves the emulated PC without a coprocessor. The emulator's output
+// goes to WORKDIR/emulator.log.
 //
 // Exit status: 0 when the batch ended, 124 when the timeout came first, 3 when the emulator
 // itself failed (DOSBox-X's WebAssembly build now and then traps in its own DOS code, whatever
@@ -58,6 +61,8 @@ function parseArguments(argv) {
       }
       case "--key-at": options.keys.push(millis(value())); break;
       case "--first": options.first = path.resolve(value()); break;
+      case "--until": options.until = millis(value()); break;
+      case "--no-fpu": options.noFpu = true; break;
       default: rest.push(argv[i]);
     }
   }
@@ -74,6 +79,7 @@ function configuration(options) {
   return [
     "[dosbox]", "machine=svga_s3", "memsize=4",
     "[cpu]", "core=normal", `cputype=${options.cputype}`, `cycles=fixed ${options.cycles}`,
+    ...(options.noFpu ? ["fpu=false"] : []),
     "[mixer]", "nosound=true",
     "[sblaster]", "sbtype=none", "[gus]", "gus=false",
     "[speaker]", "pcspeaker=false", "tandy=off",
@@ -214,6 +220,7 @@ async function main() {
       keys.shift();
       ci.simulateKeyPress(SpaceKey);
     }
+    if (options.until !== undefined && elapsed >= options.until) ended = true;
     if (ended) break;
     await sleep(PollMillis);
   }

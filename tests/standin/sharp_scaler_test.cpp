@@ -1,4 +1,4 @@
-#include "display/host/presenters/sharp_scaler.h"
+#include "display/standin/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,22 @@
 #include "display/display.h"
 #include "display/standin/standin_display.h"
 
-namespace host {
+namespace standin {
 namespace {
+
+TEST(SharpStepsTest, AreTheSmallestThatReachThePicture) {
+  struct Case {
+    Size picture, steps;
+  };
+  const Case cases[] = {
+      {{960, 720}, {3, 4}}, {{1440, 1080}, {5, 6}}, {{640, 480}, {2, 3}},    {{320, 200}, {1, 1}},
+      {{321, 201}, {2, 2}}, {{100, 75}, {1, 1}},    {{2880, 2160}, {9, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture.width << "x" << c.picture.height);
+    EXPECT_EQ(SharpSteps(c.picture), c.steps);
+  }
+}
 
 TEST(SharpTapsTest, WorkedExamples) {
   struct Case {
@@ -97,8 +111,8 @@ TEST(BlendPixelsTest, BlendsEachByteOnItsOwn) {
 }
 
 // Each palette index a distinct colour in every byte, so that any mix-up shows.
-standin::Colours DistinctColours(uint32_t salt) {
-  standin::Colours colours{};
+Colours DistinctColours(uint32_t salt) {
+  Colours colours{};
   for (uint32_t i = 0; i < DacEntries; ++i) {
     colours[i] = (i * 0x01030507u) ^ salt;
   }
@@ -114,7 +128,7 @@ TEST(SharpScalerTest, ChangedPartsRewrittenMatchAPictureDrawnAfresh) {
     std::vector<uint8_t> frame(FrameBytes, 0);
     std::mt19937 random(picture.width);
     SharpScaler scaler;
-    scaler.Layout(picture, Scaling::Sharp);
+    scaler.Layout(picture);
     for (int round = 0; round < 6; ++round) {
       // A few dots moved, and once the palette changed.
       for (int dot = 0; dot < 20; ++dot) {
@@ -125,7 +139,7 @@ TEST(SharpScalerTest, ChangedPartsRewrittenMatchAPictureDrawnAfresh) {
       const std::span<const Rect> written = scaler.Scale(frame.data(), colours, kept.data(), pitch);
 
       SharpScaler fresh;
-      fresh.Layout(picture, Scaling::Sharp);
+      fresh.Layout(picture);
       std::vector<uint32_t> whole(kept.size(), 0);
       fresh.Scale(frame.data(), colours, whole.data(), pitch);
       for (int y = 0; y < picture.height; ++y) {
@@ -175,7 +189,7 @@ TEST(SharpScalerTest, WritesOnlyThePicturePixelsAChangedPixelReaches) {
     std::vector<uint32_t> picture(static_cast<size_t>(c.picture.width * c.picture.height));
     std::vector<uint8_t> frame(FrameBytes, 0);
     SharpScaler scaler;
-    scaler.Layout(c.picture, Scaling::Sharp);
+    scaler.Layout(c.picture);
     scaler.Scale(frame.data(), DistinctColours(0), picture.data(), c.picture.width);
     frame[static_cast<size_t>(c.y * FrameWidth + c.x)] = 9;
     const std::span<const Rect> written =
@@ -197,7 +211,7 @@ TEST(SharpScalerTest, WritesOnlyThePicturePixelsAChangedPixelReaches) {
 
 TEST(SharpScalerTest, WholeBlocksAreExactCopies) {
   SharpScaler scaler;
-  scaler.Layout(Size{960, 800}, Scaling::Whole);
+  scaler.Layout(Size{960, 800}, true);
   std::vector<uint8_t> frame(FrameBytes);
   for (int i = 0; i < FrameBytes; ++i) {
     frame[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + i / FrameWidth);
@@ -224,7 +238,7 @@ TEST(SharpScalerTest, PartsWrittenOnTheirOwnHoldThePicturesPixels) {
     std::mt19937 random(picture.height);
     const auto colours = DistinctColours(0);
     SharpScaler scaler;
-    scaler.Layout(picture, Scaling::Sharp);
+    scaler.Layout(picture);
     for (int round = 0; round < 4; ++round) {
       for (int dot = 0; dot < 30; ++dot) {
         frame[random() % FrameBytes] = static_cast<uint8_t>(random());
@@ -235,7 +249,7 @@ TEST(SharpScalerTest, PartsWrittenOnTheirOwnHoldThePicturesPixels) {
       const std::span<const Rect> parts = scaler.FindChanges(frame.data(), colours);
       EXPECT_EQ(scaler.ChangedWhole(), round == 0 || round == 3) << "round " << round;
       SharpScaler fresh;
-      fresh.Layout(picture, Scaling::Sharp);
+      fresh.Layout(picture);
       std::vector<uint32_t> whole(static_cast<size_t>(picture.width * picture.height));
       fresh.Scale(frame.data(), colours, whole.data(), picture.width);
       ASSERT_FALSE(parts.empty());
@@ -265,12 +279,12 @@ TEST(SharpScalerTest, PartsWrittenOnTheirOwnHoldThePicturesPixels) {
 // whole frame cleared, and the same frame again.
 TEST(SharpScalerTest, CountedWritesFindEveryChange) {
   const Size picture{960, 720};
-  standin::ResetStandIn();
-  const standin::Machine& machine = standin::StandInMachine();
+  ResetStandIn();
+  const Machine& machine = StandInMachine();
   const auto colours = DistinctColours(0);
   std::vector<uint32_t> kept(static_cast<size_t>(picture.width * picture.height), 0);
   SharpScaler scaler;
-  scaler.Layout(picture, Scaling::Sharp);
+  scaler.Layout(picture);
   std::mt19937 random(7);
   for (int round = 0; round < 8; ++round) {
     if (round == 5) {
@@ -286,15 +300,15 @@ TEST(SharpScalerTest, CountedWritesFindEveryChange) {
         }
       }
     }
-    scaler.Scale(machine.frame.data(), colours, kept.data(), picture.width, standin::FrameWrites());
+    scaler.Scale(machine.frame.data(), colours, kept.data(), picture.width, FrameWrites());
     SharpScaler fresh;
-    fresh.Layout(picture, Scaling::Sharp);
+    fresh.Layout(picture);
     std::vector<uint32_t> whole(kept.size(), 0);
     fresh.Scale(machine.frame.data(), colours, whole.data(), picture.width);
     ASSERT_EQ(kept, whole) << "round " << round;
   }
-  standin::ResetStandIn();
+  ResetStandIn();
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace standin

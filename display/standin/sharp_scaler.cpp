@@ -1,4 +1,4 @@
-#include "display/host/presenters/sharp_scaler.h"
+#include "display/standin/sharp_scaler.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,20 @@
 #include <cstring>
 #include <span>
 
-namespace host {
+namespace standin {
+
+namespace {
+
+int CeilingOfRatio(int numerator, int denominator) {
+  return (numerator + denominator - 1) / denominator;
+}
+
+}  // namespace
+
+Size SharpSteps(Size picture) {
+  return Size{std::max(1, CeilingOfRatio(picture.width, FrameWidth)),
+              std::max(1, CeilingOfRatio(picture.height, FrameHeight))};
+}
 
 std::vector<Tap> SharpTaps(int sourceLength, int steps, int outputLength) {
   std::vector<Tap> taps(static_cast<size_t>(std::max(0, outputLength)));
@@ -51,13 +64,13 @@ uint32_t BlendPixels(uint32_t first, uint32_t second, int weight) {
   return (redBlue & 0x00FF00FFu) | (alphaGreen & 0x00FF00FFu) << 8;
 }
 
-void SharpScaler::Layout(Size picture, Scaling scaling) {
+void SharpScaler::Layout(Size picture, bool wholeBlocks) {
   picture_ = picture;
   // Whole blocks are their own steps: nearest sampling with nothing to blend.
-  const Size steps = scaling == Scaling::Whole && picture.width % FrameWidth == 0 &&
-                             picture.height % FrameHeight == 0
-                         ? Size{picture.width / FrameWidth, picture.height / FrameHeight}
-                         : SharpSteps(picture);
+  const Size steps =
+      wholeBlocks && picture.width % FrameWidth == 0 && picture.height % FrameHeight == 0
+          ? Size{picture.width / FrameWidth, picture.height / FrameHeight}
+          : SharpSteps(picture);
   columns_ = SharpTaps(FrameWidth, steps.width, picture.width);
   rows_ = SharpTaps(FrameHeight, steps.height, picture.height);
   columnsUnblended_ =
@@ -91,15 +104,14 @@ void SharpScaler::FindReach(const std::vector<Tap>& taps, Reach* reach, int sour
 namespace {
 
 // The picture pixel of one frame row at that column tap.
-uint32_t SampleAcross(const uint8_t* row, const Tap& tap, const standin::Colours& colours) {
+uint32_t SampleAcross(const uint8_t* row, const Tap& tap, const Colours& colours) {
   const uint32_t first = colours[row[tap.first]];
   return tap.weight == 0 ? first : BlendPixels(first, colours[row[tap.second]], tap.weight);
 }
 
 }  // namespace
 
-void SharpScaler::ScaleAcross(const uint8_t* frame, const standin::Colours& colours, int y,
-                              Reach columns) {
+void SharpScaler::ScaleAcross(const uint8_t* frame, const Colours& colours, int y, Reach columns) {
   const uint8_t* row = frame + y * FrameWidth;
   uint32_t* line = lines_.data() + static_cast<size_t>(y) * static_cast<size_t>(picture_.width);
   for (int x = columns.begin; x < columns.end; ++x) {
@@ -112,8 +124,8 @@ void SharpScaler::ScaleAcross(const uint8_t* frame, const standin::Colours& colo
 // scaled across would bring a line of the cache in for every few pixels, long gone from it
 // since the last frame. Rows that take one frame row, and columns that each take one frame
 // column (as at whole steps across), go without blending.
-void SharpScaler::ScaleStraight(const uint8_t* frame, const standin::Colours& colours,
-                                uint32_t* target, int pitch, Reach rows, Reach columns) const {
+void SharpScaler::ScaleStraight(const uint8_t* frame, const Colours& colours, uint32_t* target,
+                                int pitch, Reach rows, Reach columns) const {
   const Tap* across = columns_.data() + columns.begin;
   const int width = columns.end - columns.begin;
   for (int r = rows.begin; r < rows.end; ++r) {
@@ -164,7 +176,7 @@ void SharpScaler::ScaleDown(uint32_t* target, int pitch, Reach rows, Reach colum
 bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t> writes) {
   runCount_ = 0;
   if (writes.empty()) {
-    for (int block = 0; block < FrameBytes; block += standin::FrameBlockBytes) {
+    for (int block = 0; block < FrameBytes; block += FrameBlockBytes) {
       if (!CompareBlock(frame, block)) {
         return false;
       }
@@ -175,9 +187,9 @@ bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t
   // few hundred are scattered, long gone from the cache, and their misses then overlap
   // instead of following one another. Most counts have not moved, so four are compared at once.
   constexpr int CountsAtOnce = sizeof(uint64_t) / sizeof(uint16_t);
-  static_assert(standin::FrameBlocks % CountsAtOnce == 0);
+  static_assert(FrameBlocks % CountsAtOnce == 0);
   int count = 0;
-  for (int group = 0; group < standin::FrameBlocks; group += CountsAtOnce) {
+  for (int group = 0; group < FrameBlocks; group += CountsAtOnce) {
     uint64_t now = 0;
     uint64_t before = 0;
     std::memcpy(&now, writes.data() + group, sizeof now);
@@ -187,14 +199,14 @@ bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t
     }
     for (int b = group; b < group + CountsAtOnce; ++b) {
       if (writes[static_cast<size_t>(b)] != shownWrites_[static_cast<size_t>(b)]) {
-        __builtin_prefetch(frame + b * standin::FrameBlockBytes);
-        __builtin_prefetch(shown_.data() + b * standin::FrameBlockBytes, 1);
+        __builtin_prefetch(frame + b * FrameBlockBytes);
+        __builtin_prefetch(shown_.data() + b * FrameBlockBytes, 1);
         writtenBlocks_[static_cast<size_t>(count++)] = static_cast<uint16_t>(b);
       }
     }
   }
   for (int i = 0; i < count; ++i) {
-    if (!CompareBlock(frame, writtenBlocks_[static_cast<size_t>(i)] * standin::FrameBlockBytes)) {
+    if (!CompareBlock(frame, writtenBlocks_[static_cast<size_t>(i)] * FrameBlockBytes)) {
       return false;
     }
   }
@@ -205,7 +217,7 @@ bool SharpScaler::FindChangedRuns(const uint8_t* frame, std::span<const uint16_t
 // word by word. Rows are whole blocks, so a run never wraps.
 bool SharpScaler::CompareBlock(const uint8_t* frame, int block) {
   constexpr int Words = 4;
-  static_assert(Words * static_cast<int>(sizeof(uint64_t)) == standin::FrameBlockBytes);
+  static_assert(Words * static_cast<int>(sizeof(uint64_t)) == FrameBlockBytes);
   uint64_t now[Words];
   uint64_t before[Words];
   std::memcpy(now, frame + block, sizeof now);
@@ -256,7 +268,7 @@ bool SharpScaler::NoteChangedPixels(int at, uint64_t differs) {
   return true;
 }
 
-std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Colours& colours,
+std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const Colours& colours,
                                          uint32_t* target, int pitch,
                                          std::span<const uint16_t> writes) {
   const std::span<const Rect> parts = FindChanges(frame, colours, writes);
@@ -266,8 +278,7 @@ std::span<const Rect> SharpScaler::Scale(const uint8_t* frame, const standin::Co
   return parts;
 }
 
-std::span<const Rect> SharpScaler::FindChanges(const uint8_t* frame,
-                                               const standin::Colours& colours,
+std::span<const Rect> SharpScaler::FindChanges(const uint8_t* frame, const Colours& colours,
                                                std::span<const uint16_t> writes) {
   frame_ = frame;
   if (colours != shownColours_) {
@@ -318,4 +329,4 @@ void SharpScaler::ScaleWhole(uint32_t* target, int pitch) {
   ScaleDown(target, pitch, Reach{0, picture_.height}, across);
 }
 
-}  // namespace host
+}  // namespace standin
