@@ -192,6 +192,8 @@ IN_LINE_ROUTINES = {
     "UnscaledSum": ("UNSCALED_SUM", "numeric/i186/unscaled_products.mac"),
     "UnscaledDifference": ("UNSCALED_DIFFERENCE", "numeric/i186/unscaled_products.mac"),
     "EstimatePosition": ("ESTIMATE_POSITION 0", "numeric/i186/position_estimate.mac"),
+    "__mspabi_mpyi": ("MULTIPLY_WORDS", "platform/i186/multiply.mac"),
+    "PcPokeFar": ("POKE_FAR", "platform/pc/i186/pc.mac"),
 }
 
 
