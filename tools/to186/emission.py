@@ -13,6 +13,8 @@ TRACKABLE = re.compile(r"^(?:sp|si|di|dx|cx|bp|word \[\$__R\d+\])$")
 # A register word in memory, which only the translated code's register operands reach: no
 # pointer write can change one.
 REGISTER_WORD = re.compile(r"^word \[\$__R\d+\]$")
+# A number, which a register is known to hold once loaded with it.
+CONSTANT = re.compile(r"^-?(?:0x[0-9a-fA-F]+|\d+)$")
 WORD_REGISTERS = ("ax", "bx", "cx", "dx", "si", "di", "bp")
 HALF_OF = {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "dl": "dx", "dh": "dx", "cl": "cx",
            "ch": "cx"}
@@ -20,9 +22,10 @@ HALF_OF = {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "dl": "dx", "dh": "dx
 
 class Emitter:
     """Collects the output; remembers within a block what each register last took from a
-    register word in memory or stored there (and what AX and BX were copied from), so that a
-    load of the same again becomes a copy between registers, or is left out, and a store of a
-    value the word already holds is left out."""
+    register word in memory or stored there (and what AX and BX were copied from, and the
+    numbers registers were loaded with), so that a load of the same again becomes a copy
+    between registers, or is left out, and a store of a value the word already holds is left
+    out."""
 
     def __init__(self):
         self.out = []
@@ -34,6 +37,11 @@ class Emitter:
         for scratch, source in list(self.holds.items()):
             if scratch == written or written in source or source in written:
                 del self.holds[scratch]
+
+    def constant_in(self, register):
+        """The number REGISTER is known to hold, or None."""
+        held = self.holds.get(register)
+        return held if held is not None and CONSTANT.match(held) else None
 
     def holder_of(self, source):
         for register, held in self.holds.items():
@@ -51,6 +59,13 @@ class Emitter:
             holder = self.holder_of(operands[1])
             self.out.append("\t" + (text if holder is None else
                                     "mov %s, %s" % (operands[0], holder)))
+            self.forget(operands[0])
+            self.holds[operands[0]] = operands[1]
+            return
+        if op == "mov" and operands[0] in WORD_REGISTERS and CONSTANT.match(operands[1]):
+            if self.holds.get(operands[0]) == operands[1]:
+                return
+            self.out.append("\t" + text)
             self.forget(operands[0])
             self.holds[operands[0]] = operands[1]
             return

@@ -195,6 +195,8 @@ IN_LINE_ROUTINES = {
     "__mspabi_mpyi": ("MULTIPLY_WORDS", "platform/i186/multiply.mac"),
     "PcPokeFar": ("POKE_FAR", "platform/pc/i186/pc.mac"),
 }
+# The same routines' macros for a second operand (CX) known to be a constant, which they take.
+BY_CONSTANT = {"__mspabi_mpyi": "MULTIPLY_WORDS_BY"}
 
 
 def translate_one(em, line):
@@ -205,6 +207,8 @@ def translate_one(em, line):
         if operand.kind == "imm" and routine in IN_LINE_ROUTINES:
             macro, include = IN_LINE_ROUTINES[routine]
             em.includes.add(include)
+            if routine in BY_CONSTANT and em.constant_in("cx") is not None:
+                macro = "%s %s" % (BY_CONSTANT[routine], em.constant_in("cx"))
             em.emit(macro)
         elif operand.kind == "imm":
             em.emit("call %s" % operand.word)
