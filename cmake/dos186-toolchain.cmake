@@ -30,10 +30,12 @@ set(DOTCLOUD_DOS_RUNTIME i186_runtime)
 find_program(DOTCLOUD_PYTHON python3 REQUIRED)
 set(DOTCLOUD_TO186 ${CMAKE_CURRENT_LIST_DIR}/../tools/to186/msp430_to_186.py)
 cmake_path(NORMAL_PATH DOTCLOUD_TO186)
-# What a translation is made from beside its source: the translator's modules, and the nasm
-# macros it writes in place of the calls of 80186 routines (numeric/'s, the runtime's, the PC's).
+# What a translation is made from beside its source: the translator's modules, the runtime's
+# list of the registers that live in memory, and the nasm macros it writes in place of the calls
+# of 80186 routines (numeric/'s, the runtime's, the PC's).
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH to186_repository)
 file(GLOB DOTCLOUD_TO186_INPUTS ${to186_repository}/tools/to186/*.py
+     ${to186_repository}/platform/i186/registers.asm
      ${to186_repository}/numeric/i186/*.mac ${to186_repository}/platform/i186/*.mac
      ${to186_repository}/platform/*/i186/*.mac)
 list(JOIN DOTCLOUD_TO186_INPUTS " " DOTCLOUD_TO186_INPUTS)
