@@ -38,7 +38,7 @@ import sys
 from allocation import give_base_pointer
 from directives import SECTION_ATTRIBUTES, Output, translate_directive
 from emission import Emitter
-from flag_analysis import analyse_flags, check_faithful, merge_shift_runs
+from flag_analysis import analyse_flags, check_faithful, drop_repeated_tests, merge_shift_runs
 from parsing import TranslationError, parse, symbol, symbols_in
 from repository import repository_path
 from selection import translate_instruction
@@ -89,7 +89,7 @@ def translate(text):
     lines = parse(text)
     give_base_pointer(lines)
     analyse_flags(lines)
-    lines = merge_shift_runs(lines)
+    lines = drop_repeated_tests(merge_shift_runs(lines))
     em = Emitter()
     out = Output()
     for line in lines:
