@@ -49,6 +49,14 @@ class Emitter:
                 return register
         return None
 
+    def load(self, text, register, source):
+        """A load of REGISTER from SOURCE, left out where REGISTER holds that already."""
+        if self.holds.get(register) == source:
+            return
+        self.out.append("\t" + text)
+        self.forget(register)
+        self.holds[register] = source
+
     def emit(self, text):
         parts = text.split(None, 1)
         op = parts[0]
@@ -63,21 +71,13 @@ class Emitter:
             self.holds[operands[0]] = operands[1]
             return
         if op == "mov" and operands[0] in WORD_REGISTERS and CONSTANT.match(operands[1]):
-            if self.holds.get(operands[0]) == operands[1]:
-                return
-            self.out.append("\t" + text)
-            self.forget(operands[0])
-            self.holds[operands[0]] = operands[1]
+            self.load(text, operands[0], operands[1])
             return
         if (op == "mov" and operands[1] in WORD_REGISTERS and REGISTER_WORD.match(operands[0])
                 and self.holds.get(operands[1]) == operands[0]):
             return
         if op == "mov" and operands[0] in ("ax", "bx") and TRACKABLE.match(operands[1]):
-            if self.holds.get(operands[0]) == operands[1]:
-                return
-            self.out.append("\t" + text)
-            self.forget(operands[0])
-            self.holds[operands[0]] = operands[1]
+            self.load(text, operands[0], operands[1])
             return
         self.out.append("\t" + text)
         if op in NO_WRITE:
