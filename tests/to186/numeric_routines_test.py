@@ -13,6 +13,7 @@ then a large set of pseudo-random operands across each operand's range. DOSBox r
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -62,10 +63,12 @@ FORMS = [
      [Operand(["dx", "cx"], MULTIPLIERS, "long"), Operand(["si"], COORDINATES, "word"),
       Operand(["di"], CENTRES, "word")], True),
 ]
-# Each routine is checked twice: called, and as the translator writes it in place of a call
-# (its macro, with no return address on the stack), here wrapped in a routine of the harness.
-ROUTINES = [(name + suffix,) + form[1:] for form in FORMS for name, suffix in
-            [(form[0], ""), (form[0], "InLine")]]
+# Each routine is checked called, and as the translator writes it in place of a call (its
+# macro, with no return address on the stack), here wrapped in a routine of the harness; one
+# whose macro can also name its operands, a third time with each operand a memory word.
+IN_LINE = re.compile(r"(?:OfMemory)?InLine$")
+ROUTINES = [(form[0] + suffix,) + form[1:] for form in FORMS for suffix in
+            ["", "InLine"] + (["OfMemoryInLine"] if form[0] in selection.WITH_OPERANDS else [])]
 # Each routine's results: cases checked (two words), cases that differ, then the first that
 # does: its four operand words, the routine's DX and result word, the C++ form's.
 OPERAND_WORDS = 4
@@ -109,7 +112,7 @@ def check_lines(index, routine, pointer):
     base = "results + %d" % (index * RESULT_WORDS * 2)
     return (["check_%d:" % index] + call_lines(routine, pointer) +
             ["\tmov [got], dx", "\tmov ax, [result]", "\tmov [got + 2], ax"] +
-            call_lines("Portable" + routine.replace("InLine", ""), pointer) +
+            call_lines("Portable" + IN_LINE.sub("", routine), pointer) +
             ["\tadd word [%s], 1" % base, "\tadc word [%s + 2], 0" % base,
              "\tmov ax, [result]", "\tcmp dx, [got]", "\tjne .differs", "\tcmp ax, [got + 2]",
              "\tje .same",
@@ -125,8 +128,12 @@ def check_lines(index, routine, pointer):
 def in_line_wrapper(routine):
     """The translator's in-line form of ROUTINE as a routine: its return address is set aside
     first, so that the stack is as the macro finds it in translated code."""
-    name = routine.replace("InLine", "")
+    name = IN_LINE.sub("", routine)
     macro, include = selection.IN_LINE_ROUTINES[name]
+    if routine.endswith("OfMemoryInLine"):
+        named, registers = selection.WITH_OPERANDS[name]
+        macro = "%s %s" % (named, ", ".join("word [operands + %d]" % (2 * k)
+                                            for k in range(len(registers))))
     return ["%%include \"%s\"" % include, "%s:" % routine, "\tpop word [return_address]",
             "\t" + macro, "\tpush word [return_address]", "\tret"]
 
@@ -189,8 +196,9 @@ def harness_source():
            "next_random:", "\tmov ax, [state]", "\tmov bx, ax", "\tshl bx, 7", "\txor ax, bx",
            "\tmov bx, ax", "\tshr bx, 9", "\txor ax, bx", "\tmov bx, ax", "\tshl bx, 8",
            "\txor ax, bx", "\tmov [state], ax", "\tret"]
-    for form in FORMS:
-        out += in_line_wrapper(form[0] + "InLine")
+    for routine in ROUTINES:
+        if IN_LINE.search(routine[0]):
+            out += in_line_wrapper(routine[0])
     for i, (routine, _, _, _, pointer) in enumerate(ROUTINES):
         out += check_lines(i, routine, pointer)
     out.append("DosMain:")

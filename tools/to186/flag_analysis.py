@@ -147,7 +147,8 @@ RESULT_FLAGS = frozenset("ZN")
 
 def sets_result_flags(line):
     row = row_of(line.name)
-    return (line.kind == "insn" and not line.superseded and RESULT_FLAGS <= row.writes and RESULT_FLAGS <= row.kept and
+    return (line.kind == "insn" and not line.superseded and RESULT_FLAGS <= row.writes and
+            RESULT_FLAGS <= row.kept and
             (row.stores or row.form == "shift" or line.name == "rra") and
             "r2" not in line.operands)
 

@@ -41,7 +41,7 @@ from emission import Emitter
 from flag_analysis import analyse_flags, check_faithful, drop_repeated_tests, merge_shift_runs
 from parsing import TranslationError, parse, symbol, symbols_in
 from repository import repository_path
-from selection import translate_instruction
+from selection import fold_arguments, translate_instruction
 
 
 def translate_label(em, out, line):
@@ -90,6 +90,7 @@ def translate(text):
     give_base_pointer(lines)
     analyse_flags(lines)
     lines = drop_repeated_tests(merge_shift_runs(lines))
+    fold_arguments(lines)
     em = Emitter()
     out = Output()
     for line in lines:
