@@ -188,12 +188,12 @@ def shift_right_once(x86, em, line, operand):
 
 
 # Routines whose calls the translation replaces by the routine's own body, a nasm macro of the
-# file named (in the repository), taking the bytes the stack arguments lie above SP: no CALL and
-# RET, the same registers lost.
+# file named (in the repository): no CALL and RET, the same registers lost. None takes an
+# argument on the stack.
 IN_LINE_ROUTINES = {
     "UnscaledSum": ("UNSCALED_SUM", "numeric/i186/unscaled_products.mac"),
     "UnscaledDifference": ("UNSCALED_DIFFERENCE", "numeric/i186/unscaled_products.mac"),
-    "EstimatePosition": ("ESTIMATE_POSITION 0", "numeric/i186/position_estimate.mac"),
+    "EstimatePosition": ("ESTIMATE_POSITION", "numeric/i186/position_estimate.mac"),
     "__mspabi_mpyi": ("MULTIPLY_WORDS", "platform/i186/multiply.mac"),
     "PcPokeFar": ("POKE_FAR", "platform/pc/i186/pc.mac"),
 }
