@@ -32,7 +32,7 @@ import time
 import urllib.parse
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "tests", "web"))
+sys.path.insert(0, os.path.join(root, "tests", "programs", "web"))
 from devtools import Browser  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 960
@@ -76,7 +76,8 @@ def process_kind(pid):
     found = re.search(r"--type=([a-z-]+)", " ".join(arguments))
     if found:
         return found.group(1)
-    return name if "-contentproc" in arguments else "browser"
+    # Firefox may write its whole command line as one argument.
+    return name if "-contentproc" in " ".join(arguments).split() else "browser"
 
 
 def cpu_seconds(pids):

@@ -74,10 +74,22 @@ times, counters = runs("capture_bench")
 if times:
     print("One capture frame as PNG, us and bytes")
     base = "EncodeWithLibpngDefaults"
-    for name in sorted(times):
+    for name in sorted(n for n in times if n.startswith("Encode")):
         t = times[name]
         print(f"  {name:<24} {median(t) / 1e3:8.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"
               f"   time ratio to libpng defaults {median(t) / median(times[base]):5.2f}")
+    t = times["AnimateTurn"]
+    print(f"The animated capture of a turn, 720 frames: {median(t) / 1e6:6.1f} ms {spread(t)}, "
+          f"{counters['AnimateTurn']['bytes']:.0f} bytes")
+    print("A turn's frames squeezed each way, ms and bytes of squeezed pixels"
+          " (squeeze 0 the capture's own, 1 zlib's runs, 2 zlib level 9, 3 zlib level 1;"
+          " stored 0 the changed rectangle, 1 whole frames; PNG's filter number)")
+    base = "SqueezeTurn/squeeze:0/stored:0/filter:0"
+    for name in sorted(n for n in times if n.startswith("SqueezeTurn")):
+        t = times[name]
+        print(f"  {name:<40} {median(t) / 1e6:7.1f} {spread(t)}   {counters[name]['bytes']:8.0f} bytes"
+              f"   ratios to the capture's: time {median(t) / median(times[base]):5.2f}"
+              f"  size {counters[name]['bytes'] / counters[base]['bytes']:5.2f}")
 
 times, counters = runs("terminal_bench")
 if times:

@@ -16,7 +16,7 @@ import sys
 import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "tests", "web"))
+sys.path.insert(0, os.path.join(root, "tests", "programs", "web"))
 from devtools import Browser  # noqa: E402
 from page_checks import page_url  # noqa: E402
 

@@ -30,8 +30,8 @@ trap cleanup EXIT
 
 # 1280x1024 is a screen on which the window's first size is 960x720, DOSBox's normal3x with
 # aspect correction.
-# shellcheck source=tests/e2e/virtual_x.sh
-source "$root/tests/e2e/virtual_x.sh"
+# shellcheck source=tests/programs/host/virtual_x.sh
+source "$root/tests/programs/host/virtual_x.sh"
 start_virtual_x 1280x1024 "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 
 mkdir "$work/c"

@@ -24,8 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=tests/e2e/virtual_x.sh
-source "$root/tests/e2e/virtual_x.sh"
+# shellcheck source=tests/programs/host/virtual_x.sh
+source "$root/tests/programs/host/virtual_x.sh"
 start_virtual_x 1280x1024 "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 printf 'set -g status off\n' >"$work/tmux.conf"
 tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s bench -x 160 -y 50 \

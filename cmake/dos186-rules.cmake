@@ -1,12 +1,12 @@
 # The 80186 toolchain's rules (cmake/dos186-toolchain.cmake), read after the compiler's own.
 # The compile rule: the MSP430 assembly beside the object, its translation, the object. The
-# translator is part of the compiler, so every object depends on its modules and the macros it
-# writes as on the headers it reads.
+# translator is part of the compiler, so every object depends on it (its modules and the macros
+# it writes in) as on the headers it reads.
 set(CMAKE_CXX_COMPILE_OBJECT
     "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -S -o <OBJECT>.s <SOURCE>"
     "${DOTCLOUD_PYTHON} ${DOTCLOUD_TO186} <OBJECT>.s <OBJECT>.asm"
     "${DOTCLOUD_NASM} -f elf32 -Werror -o <OBJECT> <OBJECT>.asm"
-    "echo '<OBJECT>: ${DOTCLOUD_TO186_INPUTS}' >> <DEP_FILE>")
+    "echo '<OBJECT>: ${DOTCLOUD_TO186_DEPENDS}' >> <DEP_FILE>")
 # Every library whole, so that what a program holds, and where, follows the link order alone
 # rather than which archive member ld happened to need first.
 set(CMAKE_CXX_LINK_EXECUTABLE

@@ -30,19 +30,20 @@ set(DOTCLOUD_DOS_RUNTIME i186_runtime)
 find_program(DOTCLOUD_PYTHON python3 REQUIRED)
 set(DOTCLOUD_TO186 ${CMAKE_CURRENT_LIST_DIR}/../tools/to186/msp430_to_186.py)
 cmake_path(NORMAL_PATH DOTCLOUD_TO186)
-# What a translation is made from beside its source: the translator's modules, the runtime's
-# list of the registers that live in memory, and the nasm macros it writes in place of the calls
-# of 80186 routines (numeric/'s, the runtime's, the PC's).
-cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH to186_repository)
-file(GLOB DOTCLOUD_TO186_INPUTS ${to186_repository}/tools/to186/*.py
-     ${to186_repository}/platform/i186/registers.asm
-     ${to186_repository}/numeric/i186/*.mac ${to186_repository}/platform/i186/*.mac
-     ${to186_repository}/platform/*/i186/*.mac)
-list(JOIN DOTCLOUD_TO186_INPUTS " " DOTCLOUD_TO186_INPUTS)
+cmake_path(GET DOTCLOUD_TO186 PARENT_PATH to186_dir)
+cmake_path(GET to186_dir PARENT_PATH tools_dir)
+cmake_path(GET tools_dir PARENT_PATH DOTCLOUD_SOURCE_ROOT)
+# What a translation is made from beside its source, on which every translation depends: the
+# translator's modules, the runtime's list of the registers that live in memory, and the nasm
+# macros it writes in place of the calls of 80186 routines (numeric/'s, the runtime's, the PC's).
+file(GLOB DOTCLOUD_TO186_INPUTS ${to186_dir}/*.py
+     ${DOTCLOUD_SOURCE_ROOT}/platform/i186/registers.asm ${DOTCLOUD_SOURCE_ROOT}/numeric/i186/*.mac ${DOTCLOUD_SOURCE_ROOT}/platform/i186/*.mac
+     ${DOTCLOUD_SOURCE_ROOT}/platform/*/i186/*.mac)
+list(JOIN DOTCLOUD_TO186_INPUTS " " DOTCLOUD_TO186_DEPENDS)
 
 set(CMAKE_CXX_FLAGS_INIT "--target=msp430 -Os -ffreestanding -fno-exceptions -fno-rtti")
 set(CMAKE_ASM_NASM_OBJECT_FORMAT elf32)
-set(CMAKE_ASM_NASM_FLAGS_INIT "-Werror")
+set(CMAKE_ASM_NASM_FLAGS_INIT "-Werror -I${DOTCLOUD_SOURCE_ROOT}/")
 # Every configuration gets the same code, and no debugging directives the translator would have
 # to carry.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)

@@ -10,6 +10,8 @@
 #include "numeric/real_steps.h"
 #include "numeric/unscaled_products.h"
 
+#include <stddef.h>
+
 // A factor as the 16-bit value it is: the factors lie within -1024..1024 (a table entry's range),
 // so each product with a 16-bit value is a 16 by 16-bit one. Each product and sum is still formed
 // in 32 bits.
@@ -59,22 +61,32 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
 
 // A depth without a slot, or with a factor too large to estimate: out of the loop, which then
 // stays small, and with the exact steps alone, as it is rare.
-[[gnu::noinline]] static void ProjectDotInGeneral(int16_t i, int16_t page, int16_t depth,
+[[gnu::noinline]] static void ProjectDotInGeneral(uint8_t& shade, uint16_t& offset, int16_t depth,
                                                   int16_t turnedX, int16_t turnedY) {
   const DepthSteps steps = WorkOutDepth(depth);
-  FrameShade[i][page] = steps.shade;
+  shade = steps.shade;
   const int16_t column = ScreenPosition(steps.factor, turnedX, CentreColumn);
   const int16_t row = ScreenPosition(steps.factor, turnedY, CentreRow);
-  FrameOffset[i][page] =
-      OnScreenColumn(column) && OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
+  offset = OnScreenColumn(column) && OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
 }
 
+// The dots are walked by pointer and the frame lists by one index over their entries in order,
+// the page's entry of the next dot PageCount entries on: a compiler would otherwise multiply the
+// dot's index out for each of the three arrays, or keep the page in a register of its own.
 void ProjectPage(int16_t last, int16_t page) {
   PrepareDepths();
-  for (int16_t i = 0; i <= last; ++i) {
-    const int16_t x = Dots[i].x;
-    const int16_t y = Dots[i].y;
-    const int16_t z = Dots[i].z;
+  if (last < 0) {
+    return;
+  }
+  uint8_t* const shades = &FrameShade[0][0];
+  uint16_t* const offsets = &FrameOffset[0][0];
+  size_t entry = static_cast<size_t>(page);
+  for (const Dot* dot = Dots; dot <= &Dots[last]; ++dot, entry += PageCount) {
+    uint8_t* const shade = &shades[entry];
+    uint16_t* const offset = &offsets[entry];
+    const int16_t x = dot->x;
+    const int16_t y = dot->y;
+    const int16_t z = dot->z;
 
     const int16_t u = UnscaledDifference(Narrow(CosZ), x, Narrow(SinZ), y);
     const int16_t v = UnscaledSum(Narrow(CosZ), y, Narrow(SinZ), x);
@@ -87,10 +99,10 @@ void ProjectPage(int16_t last, int16_t page) {
     const auto slot = static_cast<uint16_t>(static_cast<uint16_t>(offsetDepth) -
                                             static_cast<uint16_t>(FirstSlotDepth));
     if (slot >= DepthSlots || DepthMultiplier[slot] == NotEstimable) {
-      ProjectDotInGeneral(i, page, depth, turnedX, turnedY);
+      ProjectDotInGeneral(*shade, *offset, depth, turnedX, turnedY);
       continue;
     }
-    FrameShade[i][page] = DepthShade[slot];
-    FrameOffset[i][page] = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
+    *shade = DepthShade[slot];
+    *offset = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
   }
 }

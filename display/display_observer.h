@@ -3,7 +3,7 @@
 // frame. Every platform's display calls them at the same moments. The host programs always link
 // display/host/test_controls.cpp, which the environment drives; the plain DOS programs link
 // display/dos/no_observer.cpp, whose empty definitions vanish when the program is linked, and
-// the DOS test builds under tests/dos link their own.
+// the DOS test builds under tests/programs/dos link their own.
 #pragma once
 
 #include "display/display.h"

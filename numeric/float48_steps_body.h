@@ -124,9 +124,10 @@ Float48 Quotient(int16_t scale, int16_t depth) {
 // its last bit is worth at least 2^-40, and the sum with the centre as long as it stays below
 // 2^23; the demo's positions are far inside both. The sum's rounding to 40 significant bits and
 // then to an integer are done on that fixed-point value. Out of line, as the estimate settles
-// nearly every position and the common path stays small enough to inline.
-[[gnu::noinline, gnu::cold]] int16_t ExactScreenPosition(Float48 factor, int16_t coordinate,
-                                                         int16_t centre) {
+// nearly every position and the common path stays small enough to inline; but not marked cold,
+// which would have it and the projection's paths to it compiled for size: a position exactly at
+// a half comes a few times a frame, and each costs a frame with several of them its retrace.
+[[gnu::noinline]] int16_t ExactScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {
   const int biased = ExponentOf(factor);
   const uint16_t c = Magnitude16(coordinate);
   if (biased == 0 || c == 0) {
@@ -225,8 +226,26 @@ FLOAT48_HOT int16_t Float48ScaledCosine(int16_t k) {
 
 // The projection divides once for each depth and estimates most positions itself
 // (demo/depth_steps.h, numeric/position_estimate.h): these are the exact steps.
+// The factors of the depths met last, a place for each value of a depth's low bits: the
+// projection asks again for a depth's factor for each position at a half, and every depth it
+// meets had its factor worked out when its slot was (demo/depth_steps.h). Depth 0 has no factor,
+// so an empty place matches no depth.
+struct KnownFactor {
+  int16_t scale;
+  int16_t depth;
+  Float48 factor;
+};
+const uint16_t KnownFactorPlaces = 512;
+KnownFactor knownFactors[KnownFactorPlaces];
+
 FLOAT48_HOT Float48 Float48PerspectiveFactor(int16_t scale, int16_t depth) {
-  return Quotient(scale, depth);
+  KnownFactor& known = knownFactors[static_cast<uint16_t>(depth) % KnownFactorPlaces];
+  if (known.depth != depth || known.scale != scale) {
+    known.scale = scale;
+    known.depth = depth;
+    known.factor = Quotient(scale, depth);
+  }
+  return known.factor;
 }
 
 FLOAT48_HOT int16_t Float48ScreenPosition(Float48 factor, int16_t coordinate, int16_t centre) {

@@ -29,7 +29,7 @@ for tree in trees:
             print(tree, path)
 PY
 
-header_filter="^$root/(bench|demo|display|numeric|platform|programs|tests/(demo|dos|host|numeric|terminal|web))/"
+header_filter="^$root/(bench|demo|display|numeric|platform|programs|tests/(demo|display|numeric|programs))/"
 status=0
 # em++ brings its own target and headers; clang-tidy is told them.
 web_sysroot=

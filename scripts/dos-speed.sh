@@ -38,7 +38,7 @@ keeps_up() {
   local program=$1 cycles=$2
   rm -f "$work/TIMING.TXT"
   printf '@ECHO OFF\r\n%s %s\r\n' "$program" "$retraces" >"$work/TEST.BAT"
-  bash "$root/tests/dos/dosbox_run.sh" --cycles "$cycles" --timeout 120 "$work" >&2
+  bash "$root/tests/programs/dos/dosbox_run.sh" --cycles "$cycles" --timeout 120 "$work" >&2
   local report
   report=$(tr -d '\r' <"$work/TIMING.TXT")
   local frames missed unmeasured ticks

@@ -24,8 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=tests/e2e/virtual_x.sh
-source "$root/tests/e2e/virtual_x.sh"
+# shellcheck source=tests/programs/host/virtual_x.sh
+source "$root/tests/programs/host/virtual_x.sh"
 server=
 if ! start_virtual_x 1280x1024 "$work"; then
   [ -n "$server" ] && kill "$server"
@@ -58,5 +58,5 @@ fi
 
 # The web page in headless Chromium, a 960x720 viewport.
 if [ -f "$build/web/index.html" ] && [ -x /usr/bin/chromium ]; then
-  python3 "$root/tests/web/page_checks.py" screenshot "$build/web" "$root/docs/web.png"
+  python3 "$root/tests/programs/web/page_checks.py" screenshot "$build/web" "$root/docs/web.png"
 fi

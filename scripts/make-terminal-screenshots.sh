@@ -15,7 +15,7 @@ check() {
   shift
   mkdir -p "$work/$name"
   EMULATOR_RUN_SECONDS=60 EMULATOR_SCREENSHOTS="$work/$name" \
-    python3 "$root/tests/terminal/emulator_check.py" "$bin" "$@"
+    python3 "$root/tests/programs/host/terminal/emulator_check.py" "$bin" "$@"
   cp "$work/$name"/*-running.png "$shots/$name.png"
 }
 pids=()

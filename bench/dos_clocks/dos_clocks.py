@@ -187,7 +187,7 @@ def check_frames(m, host, clock_text, key_after):
     """The frames the program left in frame memory at each retrace (and at its end), against
     the Linux program's capture for the same clock and keystroke."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                    "tests", "e2e"))
+                                    "tests", "programs", "host"))
     from reference_model import read_png
     seen = m.counter.snapshots[1:]
     with tempfile.TemporaryDirectory() as capture:

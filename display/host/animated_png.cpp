@@ -19,6 +19,7 @@ namespace {
 constexpr uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr uint8_t BitDepth = 8;
 constexpr uint8_t PaletteColourType = 3;
+constexpr uint8_t TrueColourType = 2;
 constexpr uint8_t DisposeNone = 0;
 constexpr uint8_t BlendSource = 0;
 constexpr uint8_t RowFilterNone = 0;
@@ -114,12 +115,17 @@ FrameRectangle ChangedRectangle(const standin::Machine& before, const standin::M
   return FrameRectangle{left, top, right - left + 1, bottom - top + 1};
 }
 
-AnimatedPngCapture::AnimatedPngCapture(std::string path, uint32_t limit, Temporary temporary)
+AnimatedPngCapture::AnimatedPngCapture(std::string path, uint32_t limit, Temporary temporary,
+                                       std::optional<standin::Size> size)
     : path_(std::move(path)),
       folderPath_(ParentOf(path_)),
       name_(NameOf(path_)),
       limit_(limit < FrameCapture::MostFrames ? limit : FrameCapture::MostFrames),
-      wanted_(temporary) {}
+      wanted_(temporary) {
+  if (size) {
+    scaled_.emplace(*size);
+  }
+}
 
 AnimatedPngCapture::~AnimatedPngCapture() {
   Abandon();
@@ -201,12 +207,17 @@ bool AnimatedPngCapture::Start(const standin::Machine& machine, std::string& err
   palette_ = standin::ColoursOf(machine.dac);
   pending_.assign(std::begin(Signature), std::end(Signature));
   std::vector<uint8_t> header;
-  AppendWord(header, FrameWidth);
-  AppendWord(header, FrameHeight);
-  header.insert(header.end(), {BitDepth, PaletteColourType, 0, 0, 0});
+  const standin::Size size = scaled_ ? scaled_->Size() : standin::Size{FrameWidth, FrameHeight};
+  AppendWord(header, static_cast<uint32_t>(size.width));
+  AppendWord(header, static_cast<uint32_t>(size.height));
+  header.insert(header.end(), {BitDepth, scaled_ ? TrueColourType : PaletteColourType, 0, 0, 0});
   AddChunk("IHDR", header);
   const std::vector<uint8_t> animation = AnimationChunk(0);
   pending_.insert(pending_.end(), animation.begin(), animation.end());
+  if (scaled_) {
+    // Square pixels, as the size was chosen to show, and colours of their own.
+    return true;
+  }
   std::vector<uint8_t> shape;
   AppendWord(shape, FourByThreePixelsAcross);
   AppendWord(shape, FourByThreePixelsDown);
@@ -234,10 +245,15 @@ void AnimatedPngCapture::AddFrame(const standin::Machine& machine, const FrameRe
   AddChunk("fcTL", control);
 
   rows_.clear();
+  const int bytesPerPixel = scaled_ ? ScaledPicture::BytesPerPixel : 1;
+  const uint8_t* pixels = scaled_ ? scaled_->Rows() : machine.frame.data();
+  const size_t pitch = static_cast<size_t>(scaled_ ? scaled_->Size().width : FrameWidth) *
+                       static_cast<size_t>(bytesPerPixel);
   for (int y = area.y; y < area.y + area.height; ++y) {
-    const uint8_t* row = machine.frame.data() + y * FrameWidth + area.x;
+    const uint8_t* row = pixels + static_cast<size_t>(y) * pitch +
+                         static_cast<size_t>(area.x) * static_cast<size_t>(bytesPerPixel);
     rows_.push_back(RowFilterNone);
-    rows_.insert(rows_.end(), row, row + area.width);
+    rows_.insert(rows_.end(), row, row + static_cast<size_t>(area.width) * bytesPerPixel);
   }
   // Rows unfiltered: on black, a dot's neighbours are black, and a filter would turn each dot
   // into two (bench/capture_bench.cpp).
@@ -269,7 +285,16 @@ bool AnimatedPngCapture::Write(const standin::Machine& machine, std::string& err
     error = "the capture " + Where() + " already holds its " + std::to_string(limit_) + " frames";
     return false;
   }
-  if (written_ == 0) {
+  if (scaled_) {
+    if (written_ == 0 && !Start(machine, error)) {
+      Abandon();
+      return false;
+    }
+    const standin::Rect drawn = scaled_->Draw(machine);
+    const standin::Size size = scaled_->Size();
+    AddFrame(machine, written_ == 0 ? FrameRectangle{0, 0, size.width, size.height}
+                                    : FrameRectangle{drawn.x, drawn.y, drawn.width, drawn.height});
+  } else if (written_ == 0) {
     if (!Start(machine, error)) {
       Abandon();
       return false;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/host/process_signals.h"
 #include "display/host/run_deflate.h"
+#include "display/host/scaled_picture.h"
 #include "display/standin/machine.h"
 #include "display/standin/retrace_schedule.h"
 
@@ -41,8 +43,11 @@ class AnimatedPngCapture {
   // out that the program sees.
   enum class Temporary { UnnamedWhereOffered, Named };
 
+  // With a size, each frame is the frame scaled sharply to it (ScaledPicture), in 24-bit
+  // colour, which a palette change does not stop.
   AnimatedPngCapture(std::string path, uint32_t limit,
-                     Temporary temporary = Temporary::UnnamedWhereOffered);
+                     Temporary temporary = Temporary::UnnamedWhereOffered,
+                     std::optional<standin::Size> size = std::nullopt);
   ~AnimatedPngCapture();
   AnimatedPngCapture(const AnimatedPngCapture&) = delete;
   AnimatedPngCapture& operator=(const AnimatedPngCapture&) = delete;
@@ -87,6 +92,7 @@ class AnimatedPngCapture {
   std::vector<uint8_t> rows_;
   std::vector<uint8_t> squeezed_;
   RunDeflater deflater_;
+  std::optional<ScaledPicture> scaled_;
 };
 
 }  // namespace host

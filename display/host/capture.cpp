@@ -44,8 +44,19 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
 
 void FlushNothing(png_structp) {}
 
-// libpng reports errors by longjmp, so nothing with a destructor may live in this frame.
-bool EncodeInto(std::vector<uint8_t>* bytes, const standin::Machine& machine, bool fourByThree,
+// What a file shows: the frame's own bytes with the DAC as palette, or a picture of 24-bit
+// colour, red, green and blue a pixel.
+struct PngPicture {
+  int width = FrameWidth;
+  int height = FrameHeight;
+  const uint8_t* pixels = nullptr;
+  const standin::Machine* frame = nullptr;  // for the palette, when the pixels are the frame's
+  bool fourByThree = false;
+};
+
+// libpng reports errors by longjmp, so nothing with a destructor may live in this frame; rows
+// has room for a pointer to each row.
+bool EncodeInto(std::vector<uint8_t>* bytes, const PngPicture& picture, png_bytep* rows,
                 bool captured, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
@@ -55,7 +66,6 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const standin::Machine& machine, bo
   }
   png_infop info = png_create_info_struct(png);
   png_color palette[DacEntries];
-  png_bytep rows[FrameHeight];
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     return false;
@@ -66,19 +76,25 @@ bool EncodeInto(std::vector<uint8_t>* bytes, const standin::Machine& machine, bo
     png_set_compression_strategy(png, ZlibStrategy);
     png_set_compression_level(png, ZlibLevel);
   }
-  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  const bool indexed = picture.frame != nullptr;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const standin::Colours colours = standin::ColoursOf(machine.dac);
-  for (int i = 0; i < DacEntries; ++i) {
-    palette[i] = png_color{standin::RedOf(colours[i]), standin::GreenOf(colours[i]),
-                           standin::BlueOf(colours[i])};
+  if (indexed) {
+    const standin::Colours colours = standin::ColoursOf(picture.frame->dac);
+    for (int i = 0; i < DacEntries; ++i) {
+      palette[i] = png_color{standin::RedOf(colours[i]), standin::GreenOf(colours[i]),
+                             standin::BlueOf(colours[i])};
+    }
+    png_set_PLTE(png, info, palette, DacEntries);
   }
-  png_set_PLTE(png, info, palette, DacEntries);
-  if (fourByThree) {
+  if (picture.fourByThree) {
     png_set_pHYs(png, info, FourByThreePixelsAcross, FourByThreePixelsDown, PNG_RESOLUTION_UNKNOWN);
   }
-  for (int y = 0; y < FrameHeight; ++y) {
-    rows[y] = const_cast<png_bytep>(machine.frame.data() + y * FrameWidth);
+  const size_t pitch = static_cast<size_t>(picture.width) * (indexed ? 1 : 3);
+  for (int y = 0; y < picture.height; ++y) {
+    rows[y] = const_cast<png_bytep>(picture.pixels + static_cast<size_t>(y) * pitch);
   }
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -112,9 +128,28 @@ bool PngEncoder::Encode(const standin::Machine& machine, std::string& error, Pix
   bytes_.clear();
   // Room for any frame, so that the callback of the encoder never has to grow the buffer.
   bytes_.reserve(BufferBytes);
+  PngPicture picture;
+  picture.pixels = machine.frame.data();
+  picture.frame = &machine;
+  picture.fourByThree = shape == PixelShape::FourByThree;
+  rows_.resize(FrameHeight);
   PngFailure failure;
-  if (!EncodeInto(&bytes_, machine, shape == PixelShape::FourByThree,
-                  compression == Compression::Captured, failure)) {
+  if (!EncodeInto(&bytes_, picture, rows_.data(), compression == Compression::Captured, failure)) {
+    error = "cannot encode a frame as PNG: " + failure.message;
+    return false;
+  }
+  return true;
+}
+
+bool PngEncoder::EncodeRgb(const uint8_t* pixels, standin::Size size, std::string& error) {
+  bytes_.clear();
+  PngPicture picture;
+  picture.width = size.width;
+  picture.height = size.height;
+  picture.pixels = pixels;
+  rows_.resize(static_cast<size_t>(size.height));
+  PngFailure failure;
+  if (!EncodeInto(&bytes_, picture, rows_.data(), true, failure)) {
     error = "cannot encode a frame as PNG: " + failure.message;
     return false;
   }
@@ -157,8 +192,12 @@ bool WriteNewFile(const std::string& folder, const std::string& name,
   return ok;
 }
 
-FrameCapture::FrameCapture(std::string directory, uint32_t limit)
-    : directory_(std::move(directory)), limit_(limit < MostFrames ? limit : MostFrames) {}
+FrameCapture::FrameCapture(std::string directory, uint32_t limit, std::optional<standin::Size> size)
+    : directory_(std::move(directory)), limit_(limit < MostFrames ? limit : MostFrames) {
+  if (size) {
+    scaled_.emplace(*size);
+  }
+}
 
 FrameCapture::~FrameCapture() {
   if (folder_ >= 0) {
@@ -253,8 +292,15 @@ bool FrameCapture::Write(const standin::Machine& machine, std::string& error) {
             std::to_string(limit_) + " frames";
     return false;
   }
-  if (!OpenFolder(error) || !encoder_.Encode(machine, error) ||
-      !WriteFile(FrameFileName(next_), error)) {
+  if (!OpenFolder(error)) {
+    return false;
+  }
+  if (scaled_) {
+    scaled_->Draw(machine);
+  }
+  const bool encoded = scaled_ ? encoder_.EncodeRgb(scaled_->Rows(), scaled_->Size(), error)
+                               : encoder_.Encode(machine, error);
+  if (!encoded || !WriteFile(FrameFileName(next_), error)) {
     return false;
   }
   ++next_;

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/host/capture_names.h"
+#include "display/host/scaled_picture.h"
 #include "display/standin/machine.h"
+#include "display/standin/picture_fit.h"
 
 namespace host {
 
@@ -30,10 +33,13 @@ class PngEncoder {
   bool Encode(const standin::Machine& machine, std::string& error,
               PixelShape shape = PixelShape::Unstated,
               Compression compression = Compression::Captured);
+  // Encodes a picture of 24-bit colour, red, green and blue a pixel, row after row.
+  bool EncodeRgb(const uint8_t* pixels, standin::Size size, std::string& error);
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:
   std::vector<uint8_t> bytes_;
+  std::vector<uint8_t*> rows_;
 };
 
 class FrameCapture {
@@ -45,7 +51,9 @@ class FrameCapture {
   // created afresh, so one that is taken, by a file or a link, is passed over.
   static constexpr int TemporaryAttempts = 16;
 
-  explicit FrameCapture(std::string directory, uint32_t limit = MostFrames);
+  // With a size, each frame is written as the frame scaled sharply to it (ScaledPicture).
+  explicit FrameCapture(std::string directory, uint32_t limit = MostFrames,
+                        std::optional<standin::Size> size = std::nullopt);
   ~FrameCapture();
   FrameCapture(const FrameCapture&) = delete;
   FrameCapture& operator=(const FrameCapture&) = delete;
@@ -67,6 +75,7 @@ class FrameCapture {
   uint32_t next_ = 1;
   int folder_ = -1;
   PngEncoder encoder_;
+  std::optional<ScaledPicture> scaled_;
 };
 
 // Writes the bytes as a new file of that name in the folder: whole or not at all, never over a

@@ -60,6 +60,22 @@ bool CheckCaptureDirectory(const std::string& path, std::string& error) {
   return true;
 }
 
+// The largest captured picture: past it one frame in 24-bit colour would pass 56 MiB.
+constexpr standin::Size LargestCapture{5120, 3840};
+
+std::optional<standin::Size> ParseCaptureSize(const std::string& text) {
+  const size_t by = text.find('x');
+  if (by == std::string::npos) {
+    return std::nullopt;
+  }
+  const auto width = standin::ParseCount(text.substr(0, by), LargestCapture.width);
+  const auto height = standin::ParseCount(text.substr(by + 1), LargestCapture.height);
+  if (!width || !height || *width < FrameWidth || *height < FrameHeight) {
+    return std::nullopt;
+  }
+  return standin::Size{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
 constexpr auto Presenters = PresenterNames();
 
 // The presenters DOTCLOUD_DISPLAY may name, as a sentence lists them: "a, b or c".
@@ -86,6 +102,18 @@ bool NamesPresenter(std::string_view value) {
   });
 }
 
+// The line for a presenter this build left out: which packages would have built it.
+bool ExplainLeftOut(std::string_view value, std::string& error) {
+  for (const LeftOutPresenter& presenter : LeftOutPresenters) {
+    if (value == presenter.name) {
+      error = "DOTCLOUD_DISPLAY=" + std::string(value) + ": this build has no " + presenter.name +
+              " presenter; to have it, build with " + presenter.packages + " installed";
+      return true;
+    }
+  }
+  return false;
+}
+
 const SettingName Settings[] = {
     {"DOTCLOUD_DISPLAY", NamedPresenterWords.c_str()},
     {"DOTCLOUD_FULLSCREEN", "1 to start the window fullscreen"},
@@ -97,6 +125,7 @@ const SettingName Settings[] = {
     {"DOTCLOUD_BREAK_AFTER", "N, a Ctrl-Break after N retraces"},
     {"DOTCLOUD_CAPTURE", "a folder for PNG frames, or FILE.apng for one file"},
     {"DOTCLOUD_CAPTURE_FRAMES", "N, at most N frames captured"},
+    {"DOTCLOUD_CAPTURE_SIZE", "WxH, the capture scaled sharply, such as 640x480"},
     {"DOTCLOUD_HEADLESS_PACED", "0 or 1, headless at the VGA's pace"},
 };
 
@@ -172,6 +201,9 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
   if (const char* display = lookup("DOTCLOUD_DISPLAY")) {
     const std::string value = display;
     if (!NamesPresenter(value)) {
+      if (ExplainLeftOut(value, error)) {
+        return false;
+      }
       error =
           "DOTCLOUD_DISPLAY must be " + NamedPresenterWords + ", not " + standin::QuoteValue(value);
       return false;
@@ -236,6 +268,20 @@ bool ReadHostSettings(const EnvironmentLookup& lookup, HostSettings& settings, s
       return false;
     }
     if (!CheckCaptureDirectory(settings.captureDirectory, error)) {
+      return false;
+    }
+  }
+  if (const char* size = lookup("DOTCLOUD_CAPTURE_SIZE")) {
+    settings.captureSize = ParseCaptureSize(size);
+    if (!settings.captureSize) {
+      error = "DOTCLOUD_CAPTURE_SIZE must be WIDTHxHEIGHT from " + std::to_string(FrameWidth) +
+              "x" + std::to_string(FrameHeight) + " to " + std::to_string(LargestCapture.width) +
+              "x" + std::to_string(LargestCapture.height) + ", such as 640x480, not " +
+              standin::QuoteValue(size);
+      return false;
+    }
+    if (settings.captureDirectory.empty()) {
+      error = "DOTCLOUD_CAPTURE_SIZE sizes a capture, so it needs DOTCLOUD_CAPTURE too";
       return false;
     }
   }

@@ -12,6 +12,7 @@
 #include "display/host/environment_lookup.h"
 #include "display/host/scaling.h"
 #include "display/host/terminal_choice.h"
+#include "display/standin/picture_fit.h"
 
 namespace host {
 
@@ -24,7 +25,10 @@ struct HostSettings {
   std::optional<uint64_t> breakAfter;     // DOTCLOUD_BREAK_AFTER
   std::string captureDirectory;           // DOTCLOUD_CAPTURE; empty for none
   std::optional<uint64_t> captureFrames;  // DOTCLOUD_CAPTURE_FRAMES: the most frames written
-  bool statistics = false;                // DOTCLOUD_STATS
+  // DOTCLOUD_CAPTURE_SIZE: the captured pictures scaled sharply to this size, in 24-bit colour;
+  // none for the frame itself, exactly.
+  std::optional<standin::Size> captureSize;
+  bool statistics = false;  // DOTCLOUD_STATS
   // DOTCLOUD_HEADLESS_PACED: headless at the VGA's pace; by default unless the run is bounded
   // (a key or break after some retraces) or captured.
   bool pacedHeadless = false;

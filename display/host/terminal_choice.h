@@ -16,6 +16,8 @@ struct TerminalCapabilities {
   Graphics graphics = Graphics::None;
   ColourDepth depth = ColourDepth::Direct;
   Charset charset = Charset::Utf8;
+  // The pictures go to the terminal tmux runs in, through tmux's passthrough.
+  bool throughTmux = false;
   bool operator==(const TerminalCapabilities&) const = default;
 };
 

@@ -59,14 +59,16 @@ bool ArmTestControls(const HostSettings& settings, std::string& error) {
     if (!capture.abandonedAtExit) {
       capture.abandonedAtExit = std::atexit(AbandonAnimation) == 0;
     }
-    capture.animation.emplace(settings.captureDirectory, limit);
+    capture.animation.emplace(settings.captureDirectory, limit,
+                              AnimatedPngCapture::Temporary::UnnamedWhereOffered,
+                              settings.captureSize);
   } else if (!settings.captureDirectory.empty()) {
     if (mkdir(settings.captureDirectory.c_str(), 0777) != 0 && errno != EEXIST) {
       error = "cannot create DOTCLOUD_CAPTURE=" + standin::QuoteValue(settings.captureDirectory) +
               ": " + std::strerror(errno);
       return false;
     }
-    capture.frames.emplace(settings.captureDirectory, limit);
+    capture.frames.emplace(settings.captureDirectory, limit, settings.captureSize);
   }
   standin::ArmTestControls({settings.clock, settings.keyAfter, settings.breakAfter});
   return true;

@@ -32,7 +32,8 @@
 
   let run = null;
   const workerSource = URL.createObjectURL(new Blob(
-    [`var _scriptDir,DotCloudProgram=${DotCloudProgram};${pageChannel};(${runProgram})();`],
+    [`var _scriptDir,DotCloudProgram=${DotCloudProgram},DotCloudWasm="${DotCloudWasm}";` +
+     `${pageChannel};(${runProgram})();`],
     { type: 'text/javascript' }));
   // The program the address names; a malformed name is the program's to refuse.
   const named = address.find(([name]) => name === 'build');

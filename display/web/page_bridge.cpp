@@ -29,8 +29,18 @@ EM_JS(void, BridgeShowPageFrame,
 });
 EM_JS(void, BridgeOpenPagePicture, (), { Module.openPicture(); });
 EM_JS(void, BridgePlacePagePicture,
-      (int frameWidth, int frameHeight, int x, int y, int width, int height),
-      { Module.placePicture(frameWidth, frameHeight, x, y, width, height); });
+      (int x, int y, int width, int height, int canvasWidth, int canvasHeight),
+      { Module.placePicture(x, y, width, height, canvasWidth, canvasHeight); });
+// A view of the program's memory, made anew each time: memory that grows is a new buffer. Each
+// part is four ints: x, y, width and height.
+EM_JS(void, BridgePutPagePicture,
+      (const uint32_t* pixels, int width, int height, const int* parts, int count), {
+  const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                              width, height);
+  for (let at = parts >> 2; at < (parts >> 2) + count * 4; at += 4) {
+    Module.putPicture(image, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+  }
+});
 EM_JS(void, BridgeShowPageScreen, (bool graphics), { Module.showScreen(graphics); });
 EM_JS(void, BridgeWritePageConsole, (const char* text), { Module.write(UTF8ToString(text)); });
 EM_JS(void, BridgeReportPageRetrace, (double due, double returned),
@@ -107,8 +117,13 @@ void ShowPageFrame(const uint8_t* frame, const uint8_t* palette) {
 void OpenPagePicture() {
   BridgeOpenPagePicture();
 }
-void PlacePagePicture(int frameWidth, int frameHeight, int x, int y, int width, int height) {
-  BridgePlacePagePicture(frameWidth, frameHeight, x, y, width, height);
+void PlacePagePicture(standin::Rect place, standin::Size canvas) {
+  BridgePlacePagePicture(place.x, place.y, place.width, place.height, canvas.width, canvas.height);
+}
+void PutPagePicture(const uint32_t* pixels, int width, int height,
+                    std::span<const standin::Rect> parts) {
+  static_assert(sizeof(standin::Rect) == 4 * sizeof(int));
+  BridgePutPagePicture(pixels, width, height, &parts.data()->x, static_cast<int>(parts.size()));
 }
 void ShowPageScreen(bool graphics) {
   BridgeShowPageScreen(graphics);

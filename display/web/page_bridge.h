@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "display/display.h"
+#include "display/standin/picture_fit.h"
 
 namespace web {
 
@@ -26,12 +28,15 @@ PageInput TakePageInput();
 // Input typed ahead of a Ctrl-Break is dropped with the keyboard buffer.
 void DiscardPageInput();
 
-// The program is ready to place its picture (FitPagePicture, web_display.h), before any frame.
+// The program is ready to place its picture (FitPagePicture, page_picture.h), before any frame.
 void OpenPagePicture();
-// The picture of the frame, of the given size, at its place in the viewport, in device pixels.
-void PlacePagePicture(int frameWidth, int frameHeight, int x, int y, int width, int height);
-// A finished frame: the frame memory and the palette as 8-bit red, green and blue. The page
-// keeps views of them, which stay valid.
+// The picture's place in the viewport, in device pixels, and the size of its canvas.
+void PlacePagePicture(standin::Rect place, standin::Size canvas);
+// Puts the parts of the canvas's pixels given, width by height of them, into the canvas.
+void PutPagePicture(const uint32_t* pixels, int width, int height,
+                    std::span<const standin::Rect> parts);
+// A finished frame, for the page's test hook: the frame memory and the palette as 8-bit red,
+// green and blue.
 void ShowPageFrame(const uint8_t* frame, const uint8_t* palette);
 // The picture in mode 13h, the text screen in any other mode.
 void ShowPageScreen(bool graphics);

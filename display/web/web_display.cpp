@@ -2,14 +2,12 @@
 // for the retrace give the browser back its thread until the retrace is due.
 #include "display/web/web_display.h"
 
-#include <emscripten.h>
-
 #include "display/keystrokes.h"
 #include "display/standin/keystroke_makers.h"
-#include "display/standin/picture_fit.h"
 #include "display/standin/port.h"
 #include "display/standin/standin_display.h"
 #include "display/web/page_bridge.h"
+#include "display/web/page_picture.h"
 
 namespace web {
 namespace {
@@ -32,13 +30,6 @@ struct PageDisplay {
 PageDisplay display;
 
 }  // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void FitPagePicture(int viewportWidth, int viewportHeight) {
-  const standin::Size viewport{viewportWidth, viewportHeight};
-  const standin::Rect picture =
-      standin::Centre(viewport, standin::FitWhole(viewport, standin::AspectStep));
-  PlacePagePicture(FrameWidth, FrameHeight, picture.x, picture.y, picture.width, picture.height);
-}
 
 void OpenPageDisplay(bool paced) {
   OpenPagePicture();
@@ -70,9 +61,10 @@ void ChangeShownMode(const Machine& machine) {
   web::ShowPageScreen(machine.videoMode == VideoModeGraphics);
 }
 
-// The page paints the newest finished frame at its next browser frame: the program is
-// suspended then, and between its draw passes the frame memory always holds a finished frame.
+// The page paints the newest finished frame at its next browser frame (page_picture.h); the
+// test hook gets each one.
 void FinishFrame(Machine& machine) {
+  web::NoteFinishedFrame();
   const Colours colours = ColoursOf(machine.dac);
   for (int i = 0; i < DacEntries; ++i) {
     display.shownPalette[i * 3] = RedOf(colours[i]);

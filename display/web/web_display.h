@@ -9,12 +9,6 @@ namespace web {
 // unpaced, as soon as they are waited for.
 void OpenPageDisplay(bool paced);
 
-// The largest picture of the frame in whole steps of the monitor's shape that a viewport of
-// this many device pixels holds, centred, as every picture of the frame is fitted; the page
-// calls it whenever its viewport changes once the display is open, and places the picture where
-// PlacePagePicture (page_bridge.h) says.
-extern "C" void FitPagePicture(int viewportWidth, int viewportHeight);
-
 // How a run ended, for the page's last line.
 enum class PageEnding { Key, CtrlBreak, NoCoprocessor };
 

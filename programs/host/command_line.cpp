@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/host/presenters/presenters_built.h"
 #include "display/host/program_exit.h"
 #include "display/host/settings.h"
 
@@ -16,7 +17,8 @@ std::string HelpText(const ProgramDescription& program) {
                      "Its steps are computed " +
                      program.arithmetic +
                      ".\n"
-                     "It opens a window, or draws in the terminal when no window can be opened.\n"
+                     "It opens a window, draws on the Linux console from a virtual terminal with\n"
+                     "no window system, or in the terminal when no window can be opened.\n"
                      "\n"
                      "Keys: any key ends the demo; Ctrl+C is a Ctrl-Break (^C, exit code 255).\n"
                      "In the window: Alt+Enter or F11 for fullscreen, Ctrl+F5 for a "
@@ -32,6 +34,14 @@ std::string HelpText(const ProgramDescription& program) {
     text +=
         "  87                       Y or N, a coprocessor or none (env 87=N ...);\n"
         "                           unset, the processor is asked\n";
+  }
+  if (!LeftOutPresenters.empty()) {
+    text += "\nLeft out of this build, with the packages that would build them:\n";
+    for (const LeftOutPresenter& presenter : LeftOutPresenters) {
+      char line[160];
+      std::snprintf(line, sizeof line, "  %-9s %s\n", presenter.name, presenter.packages);
+      text += line;
+    }
   }
   text += "\nOther arguments are ignored. The manual: man " + name + "\n";
   return text;

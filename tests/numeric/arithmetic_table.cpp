@@ -1,8 +1,8 @@
 // Writes one build's arithmetic for everything the cloud can reach, for the reference model to
-// check (tests/e2e/reference_model.py --table), little-endian on standard output: the reach R
-// as an int16; the 721 table entries, sine then cosine, as int16 pairs; then for every turned
-// depth from -R to R the perspective factor's six bytes, followed for every turned coordinate
-// from -R to R by its column and its row, as int16 pairs.
+// check (tests/programs/host/reference_model.py --table), little-endian on standard output: the
+// reach R as an int16; the 721 table entries, sine then cosine, as int16 pairs; then for every
+// turned depth from -R to R the perspective factor's six bytes, followed for every turned
+// coordinate from -R to R by its column and its row, as int16 pairs.
 #include <stdint.h>
 #include <stdio.h>
 

@@ -61,7 +61,7 @@ void PrintTo(const BinaryOperation& p, std::ostream* os) {
 
 class Float48Operation : public testing::TestWithParam<BinaryOperation> {};
 
-INSTANTIATE_TEST_SUITE_P(All, Float48Operation, testing::ValuesIn(Operations),
+INSTANTIATE_TEST_SUITE_P(AddMultiplyDivide, Float48Operation, testing::ValuesIn(Operations),
                          [](const testing::TestParamInfo<BinaryOperation>& param) {
                            return std::string(param.param.name);
                          });

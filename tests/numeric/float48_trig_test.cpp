@@ -69,7 +69,7 @@ class Float48Trig : public testing::TestWithParam<TrigFunction> {
   int failures_ = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(All, Float48Trig, testing::ValuesIn(Functions),
+INSTANTIATE_TEST_SUITE_P(SinAndCos, Float48Trig, testing::ValuesIn(Functions),
                          [](const testing::TestParamInfo<TrigFunction>& param) {
                            return std::string(param.param.name);
                          });

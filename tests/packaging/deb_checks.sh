@@ -79,7 +79,7 @@ for program in dotcloud dotcloud87; do
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libpng libc6; do
+for library in libsdl2 libpng libdrm libc6; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"

@@ -49,8 +49,8 @@ for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 512x512; do
 done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
 
-# shellcheck source=tests/e2e/virtual_x.sh
-. "$(dirname "$0")/../e2e/virtual_x.sh"
+# shellcheck source=tests/programs/host/virtual_x.sh
+. "$(dirname "$0")/../programs/host/virtual_x.sh"
 start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
 
 # The entry's own command and its action's, each once.

@@ -95,8 +95,8 @@ line=$(tr -d '\r' <"$work/README.TXT" | sed -n 's/^ *\(dosbox .*\.COM.*\)$/\1/p'
 shown=$(sed -n 's/.* \([A-Z0-9]*\)\.COM.*/\1/p' <<<"$line")
 [[ $shown == *386 ]] || fail "README.TXT's DOSBox line runs $shown, not a 386 build"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  # shellcheck source=tests/e2e/virtual_x.sh
-  . "$(dirname "$0")/../e2e/virtual_x.sh"
+  # shellcheck source=tests/programs/host/virtual_x.sh
+  . "$(dirname "$0")/../programs/host/virtual_x.sh"
   start_virtual_x 1280x1024 "$work" || fail "Xvfb did not start"
   (cd "$work" && HOME=$work SDL_AUDIODRIVER=dummy exec bash -c "exec $line") >"$work/dosbox.log" 2>&1 &
   dosbox=$!

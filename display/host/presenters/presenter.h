@@ -60,4 +60,11 @@ struct PresenterRow {
   const char* refusedAfter;
 };
 
+// A presenter DOTCLOUD_DISPLAY may name that this build left out, for want of what it uses.
+struct LeftOutPresenter {
+  const char* name;
+  // The Debian packages to install for a build that has it: "libdrm-dev".
+  const char* packages;
+};
+
 }  // namespace host

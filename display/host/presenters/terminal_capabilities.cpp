@@ -64,8 +64,8 @@ TerminfoFacts ReadTerminfo(const char* term) {
 }
 
 TerminalCapabilities DetectCapabilities(const EnvironmentLookup& lookup,
-                                        const TerminfoFacts& terminfo,
-                                        const TerminalChoice& choice) {
+                                        const TerminfoFacts& terminfo, const TerminalChoice& choice,
+                                        const TmuxFacts& tmux, const TerminfoFacts& outerTerminfo) {
   const auto variable = [&](const char* name) -> std::string_view {
     const char* value = lookup(name);
     return value != nullptr ? value : "";
@@ -80,15 +80,22 @@ TerminalCapabilities DetectCapabilities(const EnvironmentLookup& lookup,
       !multiplexed && (term == "xterm-kitty" || !variable("KITTY_WINDOW_ID").empty());
   const bool mlterm = !multiplexed && (StartsWith(term, "mlterm") || !variable("MLTERM").empty());
 
+  // tmux keeps its panes as cells, and drops an image; with allow-passthrough on, it passes
+  // one on to the terminal it runs in, which may show it.
+  const bool passed = underTmux && tmux.passthrough;
+  const std::string_view outer = tmux.outerTerm;
+
   TerminalCapabilities found;
   if (choice.graphics) {
     found.graphics = *choice.graphics;
-  } else if (kitty) {
+  } else if (kitty || (passed && outer == "xterm-kitty")) {
     found.graphics = Graphics::Kitty;
-  } else if (mlterm || (terminfo.sixel && !multiplexed)) {
-    // Under a multiplexer, which keeps its panes as cells, an image would be dropped.
+  } else if (mlterm || (terminfo.sixel && !multiplexed) ||
+             (passed && (StartsWith(outer, "mlterm") || outerTerminfo.sixel))) {
+    // Under a multiplexer that passes nothing on, an image would be dropped.
     found.graphics = Graphics::Sixel;
   }
+  found.throughTmux = passed && found.graphics != Graphics::None;
 
   const std::string_view colourTerm = variable("COLORTERM");
   if (choice.depth) {
@@ -130,11 +137,12 @@ TerminalCapabilities DetectCapabilities(const EnvironmentLookup& lookup,
 }
 
 std::string DescribeCapabilities(const TerminalCapabilities& capabilities) {
+  const char* const through = capabilities.throughTmux ? " through tmux" : "";
   switch (capabilities.graphics) {
     case Graphics::Kitty:
-      return "kitty graphics";
+      return std::string("kitty graphics") + through;
     case Graphics::Sixel:
-      return "sixel graphics";
+      return std::string("sixel graphics") + through;
     case Graphics::None:
       break;
   }

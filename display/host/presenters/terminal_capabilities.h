@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/host/environment_lookup.h"
+#include "display/host/presenters/terminal_tmux.h"
 #include "display/host/terminal_choice.h"
 
 namespace host {
@@ -23,9 +24,12 @@ struct TerminfoFacts {
 // Looks the entry up in the terminfo database; writes nothing to the terminal.
 TerminfoFacts ReadTerminfo(const char* term);
 
+// Under tmux, tmux's facts and the terminfo entry of the terminal it runs in say whether a
+// picture can go through to that terminal.
 TerminalCapabilities DetectCapabilities(const EnvironmentLookup& lookup,
-                                        const TerminfoFacts& terminfo,
-                                        const TerminalChoice& choice);
+                                        const TerminfoFacts& terminfo, const TerminalChoice& choice,
+                                        const TmuxFacts& tmux = {},
+                                        const TerminfoFacts& outerTerminfo = {});
 
 // "kitty graphics", "256 colours, ASCII" and so on, for the statistics line.
 std::string DescribeCapabilities(const TerminalCapabilities& capabilities);

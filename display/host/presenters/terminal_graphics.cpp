@@ -1,5 +1,6 @@
 #include "display/host/presenters/terminal_graphics.h"
 #include "display/host/presenters/terminal_sequences.h"
+#include "display/host/presenters/terminal_tmux.h"
 
 #include <zlib.h>
 
@@ -94,9 +95,30 @@ void GraphicsScreen::Forget(const TerminalPicture& layout) {
 
 void GraphicsScreen::Withdraw(std::string& out) {
   if (protocol_ == Graphics::Kitty && known_) {
+    const size_t start = out.size();
     out += KittyDelete();
+    PassOn(start, out);
   }
   known_ = false;
+}
+
+size_t GraphicsScreen::PlaceCursor(std::string& out) const {
+  // Where tmux sees it, so that the pane's cursor is where the picture is.
+  AppendCursorTo(layout_.cells.y, layout_.cells.x, out);
+  const size_t start = out.size();
+  if (throughTmux_) {
+    AppendCursorTo(paneTop_ + layout_.cells.y, paneLeft_ + layout_.cells.x, out);
+  }
+  return start;
+}
+
+void GraphicsScreen::PassOn(size_t start, std::string& out) {
+  if (!throughTmux_) {
+    return;
+  }
+  wrapped_.assign(out, start);
+  out.resize(start);
+  AppendPassthrough(wrapped_, out);
 }
 
 void GraphicsScreen::Update(const uint8_t* frame, const standin::Colours& colours,
@@ -199,15 +221,16 @@ void GraphicsScreen::UpdateKitty(const uint8_t* frame, const standin::Colours& c
   }
   std::string payload;
   AppendBase64(packed_.data(), packed_.size(), payload);
+  const size_t start = PlaceCursor(out);
   if (!known_) {
     out += KittyDelete();
   }
-  AppendCursorTo(layout_.cells.y, layout_.cells.x, out);
   // q=2: kitty answers nothing, so no reply ever lands in the input among the keys. C=1: the
   // cursor stays where it is.
   AppendKittyCommand("a=T," + KittyImage + ",p=1,f=24,o=z,q=2,C=1,s=" + std::to_string(width) +
                          ",v=" + std::to_string(height),
                      payload, out);
+  PassOn(start, out);
   known_ = true;
 }
 
@@ -244,7 +267,7 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const standin::Colours& c
   const int scale = layout_.scale;
   const int width = FrameWidth * scale;
   const int height = FrameHeight * scale;
-  AppendCursorTo(layout_.cells.y, layout_.cells.x, out);
+  const size_t start = PlaceCursor(out);
   // P2 = 1: pixels not painted stay as they are; every one is painted anyway.
   out += "\x1bP0;1;0q\"1;1;";
   AppendNumber(width, out);
@@ -314,17 +337,23 @@ void GraphicsScreen::UpdateSixel(const uint8_t* frame, const standin::Colours& c
     out += '-';
   }
   out += "\x1b\\";
+  PassOn(start, out);
   known_ = true;
 }
 
-const std::string& GraphicsErase(Graphics protocol) {
+const std::string& GraphicsErase(Graphics protocol, bool throughTmux) {
   static const std::string KittyErase = "\x1b\\" + KittyDelete();
+  static const std::string TmuxKittyErase = [] {
+    std::string erase = "\x1b\\";
+    AppendPassthrough(KittyDelete(), erase);
+    return erase;
+  }();
   // The screen is cleared after it, and a sixel image is only ever pixels on the screen.
   static const std::string SixelErase = "\x1b\\";
   static const std::string NoErase;
   switch (protocol) {
     case Graphics::Kitty:
-      return KittyErase;
+      return throughTmux ? TmuxKittyErase : KittyErase;
     case Graphics::Sixel:
       return SixelErase;
     case Graphics::None:

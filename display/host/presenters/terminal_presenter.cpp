@@ -38,13 +38,17 @@ class TerminalPresenter final : public Presenter {
     if (!OpenTerminal(original, outputFd_, whyNot)) {
       return false;
     }
-    capabilities_ = DetectCapabilities([](const char* variable) { return std::getenv(variable); },
-                                       ReadTerminfo(std::getenv("TERM")), choice);
+    const EnvironmentLookup lookup = [](const char* variable) { return std::getenv(variable); };
+    const TmuxFacts tmux = AskTmux(lookup);
+    const TerminfoFacts terminfo = ReadTerminfo(std::getenv("TERM"));
+    capabilities_ =
+        DetectCapabilities(lookup, terminfo, choice, tmux, ReadTerminfo(tmux.outerTerm.c_str()));
     style_ = {capabilities_.depth, capabilities_.charset};
-    graphics_.emplace(capabilities_.graphics);
+    graphics_.emplace(capabilities_.graphics, capabilities_.throughTmux);
+    graphics_->PlacePane(tmux.paneTop, tmux.paneLeft);
     RecordTerminal(outputFd_, original);
     GiveBackAtOnce(GiveBackTerminal);
-    const std::string& erase = GraphicsErase(capabilities_.graphics);
+    const std::string& erase = GraphicsErase(capabilities_.graphics, capabilities_.throughTmux);
     RecordGraphicsErase(erase.data(), erase.size());
     output_.Attach(outputFd_);
     signals_.Install();
@@ -193,6 +197,11 @@ class TerminalPresenter final : public Presenter {
       picture_.reset();
       if (capabilities_.graphics != Graphics::None) {
         picture_ = FitPixels(size);
+      }
+      if (capabilities_.throughTmux) {
+        // A pane resized may have moved too, when another was split off or closed.
+        const TmuxFacts tmux = AskTmux([](const char* variable) { return std::getenv(variable); });
+        graphics_->PlacePane(tmux.paneTop, tmux.paneLeft);
       }
       layout_.reset();
       if (picture_) {
