@@ -65,10 +65,12 @@ FORMS = [
 ]
 # Each routine is checked called, and as the translator writes it in place of a call (its
 # macro, with no return address on the stack), here wrapped in a routine of the harness; one
-# whose macro can also name its operands, a third time with each operand a memory word.
-IN_LINE = re.compile(r"(?:OfMemory)?InLine$")
+# whose macro can also name its operands, again with each operand a memory word and with each
+# the argument register it would be in.
+IN_LINE = re.compile(r"(?:OfMemory|OfRegisters)?InLine$")
+NAMED = ["OfMemoryInLine", "OfRegistersInLine"]
 ROUTINES = [(form[0] + suffix,) + form[1:] for form in FORMS for suffix in
-            ["", "InLine"] + (["OfMemoryInLine"] if form[0] in selection.WITH_OPERANDS else [])]
+            ["", "InLine"] + (NAMED if form[0] in selection.WITH_OPERANDS else [])]
 # Each routine's results: cases checked (two words), cases that differ, then the first that
 # does: its four operand words, the routine's DX and second result word, the C++ form's.
 OPERAND_WORDS = 4
@@ -129,10 +131,14 @@ def in_line_wrapper(routine):
     first, so that the stack is as the macro finds it in translated code."""
     name = IN_LINE.sub("", routine)
     macro, include = selection.IN_LINE_ROUTINES[name]
+    named, registers = selection.WITH_OPERANDS.get(name, (None, []))
     if routine.endswith("OfMemoryInLine"):
-        named, registers = selection.WITH_OPERANDS[name]
         macro = "%s %s" % (named, ", ".join("word [operands + %d]" % (2 * k)
                                             for k in range(len(registers))))
+    elif routine.endswith("OfRegistersInLine"):
+        # The argument registers themselves, as where the call's arguments were not loaded
+        # just before it.
+        macro = "%s %s" % (named, ", ".join(["dx", "cx", "si", "di"][:len(registers)]))
     return ["%%include \"%s\"" % include, "%s:" % routine, "\tpop word [return_address]",
             "\t" + macro, "\tpush word [return_address]", "\tret"]
 
