@@ -33,14 +33,12 @@ cmake_path(NORMAL_PATH DOTCLOUD_TO186)
 cmake_path(GET DOTCLOUD_TO186 PARENT_PATH to186_dir)
 cmake_path(GET to186_dir PARENT_PATH tools_dir)
 cmake_path(GET tools_dir PARENT_PATH DOTCLOUD_SOURCE_ROOT)
-# The translator's modules, and the macros it writes in place of calls (its IN_LINE_ROUTINES):
-# every translation depends on them.
-set(DOTCLOUD_TO186_INPUTS ${DOTCLOUD_TO186})
-foreach(module allocation directives emission flag_analysis instructions parsing selection)
-  list(APPEND DOTCLOUD_TO186_INPUTS ${to186_dir}/${module}.py)
-endforeach()
-list(APPEND DOTCLOUD_TO186_INPUTS ${DOTCLOUD_SOURCE_ROOT}/numeric/i186/unscaled_products.mac
-     ${DOTCLOUD_SOURCE_ROOT}/numeric/i186/position_estimate.mac)
+# What a translation is made from beside its source, on which every translation depends: the
+# translator's modules, the runtime's list of the registers that live in memory, and the nasm
+# macros it writes in place of the calls of 80186 routines (numeric/'s, the runtime's, the PC's).
+file(GLOB DOTCLOUD_TO186_INPUTS ${to186_dir}/*.py
+     ${DOTCLOUD_SOURCE_ROOT}/platform/i186/registers.asm ${DOTCLOUD_SOURCE_ROOT}/numeric/i186/*.mac ${DOTCLOUD_SOURCE_ROOT}/platform/i186/*.mac
+     ${DOTCLOUD_SOURCE_ROOT}/platform/*/i186/*.mac)
 list(JOIN DOTCLOUD_TO186_INPUTS " " DOTCLOUD_TO186_DEPENDS)
 
 set(CMAKE_CXX_FLAGS_INIT "--target=msp430 -Os -ffreestanding -fno-exceptions -fno-rtti")

@@ -43,10 +43,9 @@ static inline uint16_t PixelOffset(int16_t column, int16_t row) {
 
 static inline int16_t PositionOf(int32_t multiplier, int16_t offsetDepth, int16_t coordinate,
                                  int16_t centre) {
-  int16_t position;
-  return EstimatePosition(multiplier, coordinate, centre, position)
-             ? position
-             : ExactPosition(offsetDepth, coordinate, centre);
+  const position_estimate::Estimate estimate = EstimatePosition(multiplier, coordinate, centre);
+  return position_estimate::Decides(estimate) ? position_estimate::PositionIn(estimate)
+                                              : ExactPosition(offsetDepth, coordinate, centre);
 }
 
 // The row is worked out only for a column on the screen: a dot off it has no pixel either way.

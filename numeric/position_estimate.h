@@ -82,15 +82,35 @@ inline bool EstimatePortably(int32_t multiplier, int16_t coordinate, int16_t cen
   return true;
 }
 
+// An estimate as one 32-bit value, the position in its low half and 1 in its high half where it
+// decides the position, 0 where the exact step must: a 16-bit build returns it in two registers,
+// where a flag and a position stored through a pointer would cost a store and a load.
+using Estimate = uint32_t;
+
+inline bool Decides(Estimate estimate) {
+  return (estimate >> 16) != 0;
+}
+
+inline int16_t PositionIn(Estimate estimate) {
+  return static_cast<int16_t>(static_cast<uint16_t>(estimate));
+}
+
+inline Estimate EstimatePortablyAsOne(int32_t multiplier, int16_t coordinate, int16_t centre) {
+  int16_t position;
+  return EstimatePortably(multiplier, coordinate, centre, position)
+             ? (uint32_t{1} << 16) | static_cast<uint16_t>(position)
+             : 0;
+}
+
 }  // namespace position_estimate
 
 #if defined(__MSP430__)
 // The 80186 build's, on 16-bit MUL and IMUL (numeric/i186/position_estimate.asm).
-extern "C" bool EstimatePosition(int32_t multiplier, int16_t coordinate, int16_t centre,
-                                 int16_t& position);
+extern "C" position_estimate::Estimate EstimatePosition(int32_t multiplier, int16_t coordinate,
+                                                        int16_t centre);
 #else
-inline bool EstimatePosition(int32_t multiplier, int16_t coordinate, int16_t centre,
-                             int16_t& position) {
-  return position_estimate::EstimatePortably(multiplier, coordinate, centre, position);
+inline position_estimate::Estimate EstimatePosition(int32_t multiplier, int16_t coordinate,
+                                                    int16_t centre) {
+  return position_estimate::EstimatePortablyAsOne(multiplier, coordinate, centre);
 }
 #endif

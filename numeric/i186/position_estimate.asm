@@ -1,6 +1,5 @@
 ; The screen position's estimate (numeric/position_estimate.h) as a routine; the translator
-; writes the same macro in place of its calls, where the position's address lies at SP rather
-; than above the return address.
+; writes the same macro in place of its calls.
 bits 16
 cpu 186
 %include "numeric/i186/position_estimate.mac"
@@ -8,5 +7,5 @@ global EstimatePosition
 section .text progbits alloc exec nowrite align=2
 
 EstimatePosition:
-        ESTIMATE_POSITION 2
+        ESTIMATE_POSITION
         ret

@@ -5,12 +5,11 @@ bits 16
 cpu 186
 global __mspabi_mpyi, __mspabi_mpyl, __mspabi_mpyll
 extern __R8
+%include "platform/i186/multiply.mac"
 section .text progbits alloc exec nowrite align=2
 
 __mspabi_mpyi:
-        mov     ax, dx
-        mul     cx
-        mov     dx, ax
+        MULTIPLY_WORDS
         ret
 
 ; Two 32-bit values that are both 16-bit ones sign-extended (every rotation product) take one

@@ -21,9 +21,9 @@ void ExpectAgreement(Float48 factor, int16_t coordinate, int16_t centre) {
   if (!MakePositionMultiplier(factor, multiplier)) {
     return;
   }
-  int16_t estimate;
-  if (EstimatePosition(multiplier, coordinate, centre, estimate)) {
-    ASSERT_EQ(estimate, ScreenPosition(factor, coordinate, centre))
+  const position_estimate::Estimate estimate = EstimatePosition(multiplier, coordinate, centre);
+  if (position_estimate::Decides(estimate)) {
+    ASSERT_EQ(position_estimate::PositionIn(estimate), ScreenPosition(factor, coordinate, centre))
         << "exponent " << int{factor.bytes[0]} << ", " << coordinate << ", " << centre;
   }
 }
@@ -98,10 +98,12 @@ TEST_P(PositionEstimateCase, DecidesOnlyFarFromAHalf) {
   const Position& c = GetParam();
   int32_t multiplier;
   ASSERT_TRUE(MakePositionMultiplier(PerspectiveFactor(c.scale, c.depth), multiplier));
-  int16_t position = 0;
-  ASSERT_EQ(EstimatePosition(multiplier, c.coordinate, c.centre, position), c.decided);
+  const position_estimate::Estimate estimate = EstimatePosition(multiplier, c.coordinate, c.centre);
+  ASSERT_EQ(position_estimate::Decides(estimate), c.decided);
   if (c.decided) {
-    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(position_estimate::PositionIn(estimate), c.position);
+  } else {
+    EXPECT_EQ(estimate, 0u);
   }
 }
 

@@ -5,6 +5,7 @@ import re
 
 from flag_analysis import jump_target
 from parsing import TranslationError, expression
+from repository import repository_path
 
 
 REGISTER_HOMES = {
@@ -15,7 +16,19 @@ REGISTER_HOMES = {
     "r14": "si",
     "r15": "di",
 }
-MEMORY_REGISTERS = ["r5", "r6", "r7", "r8", "r9", "r10", "r11"]
+# The registers whose homes are words in memory, as the runtime lists them.
+REGISTER_WORDS = "platform/i186/registers.asm"
+
+
+def read_memory_registers(relative):
+    with open(repository_path(relative)) as f:
+        numbers = re.findall(r"^REGISTER_WORD (\d+)\s*$", f.read(), re.M)
+    if not numbers:
+        raise TranslationError("%s lists no register words" % relative)
+    return ["r" + n for n in numbers]
+
+
+MEMORY_REGISTERS = read_memory_registers(REGISTER_WORDS)
 BYTE_HALVES = {"dx": ("dl", "dh"), "cx": ("cl", "ch")}
 # x86 registers that can be a memory operand's base or index in 16-bit addressing.
 ADDRESSING = {"si", "di", "bp", "bx"}

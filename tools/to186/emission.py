@@ -13,6 +13,8 @@ TRACKABLE = re.compile(r"^(?:sp|si|di|dx|cx|bp|word \[\$__R\d+\])$")
 # A register word in memory, which only the translated code's register operands reach: no
 # pointer write can change one.
 REGISTER_WORD = re.compile(r"^word \[\$__R\d+\]$")
+# A number, which a register is known to hold once loaded with it.
+CONSTANT = re.compile(r"^-?(?:0x[0-9a-fA-F]+|\d+)$")
 WORD_REGISTERS = ("ax", "bx", "cx", "dx", "si", "di", "bp")
 HALF_OF = {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "dl": "dx", "dh": "dx", "cl": "cx",
            "ch": "cx"}
@@ -20,9 +22,10 @@ HALF_OF = {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "dl": "dx", "dh": "dx
 
 class Emitter:
     """Collects the output; remembers within a block what each register last took from a
-    register word in memory or stored there (and what AX and BX were copied from), so that a
-    load of the same again becomes a copy between registers, or is left out, and a store of a
-    value the word already holds is left out."""
+    register word in memory or stored there (and what AX and BX were copied from, and the
+    numbers registers were loaded with), so that a load of the same again becomes a copy
+    between registers, or is left out, and a store of a value the word already holds is left
+    out."""
 
     def __init__(self):
         self.out = []
@@ -35,11 +38,24 @@ class Emitter:
             if scratch == written or written in source or source in written:
                 del self.holds[scratch]
 
+    def constant_in(self, register):
+        """The number REGISTER is known to hold, or None."""
+        held = self.holds.get(register)
+        return held if held is not None and CONSTANT.match(held) else None
+
     def holder_of(self, source):
         for register, held in self.holds.items():
             if held == source:
                 return register
         return None
+
+    def load(self, text, register, source):
+        """A load of REGISTER from SOURCE, left out where REGISTER holds that already."""
+        if self.holds.get(register) == source:
+            return
+        self.out.append("\t" + text)
+        self.forget(register)
+        self.holds[register] = source
 
     def emit(self, text):
         parts = text.split(None, 1)
@@ -54,15 +70,14 @@ class Emitter:
             self.forget(operands[0])
             self.holds[operands[0]] = operands[1]
             return
+        if op == "mov" and operands[0] in WORD_REGISTERS and CONSTANT.match(operands[1]):
+            self.load(text, operands[0], operands[1])
+            return
         if (op == "mov" and operands[1] in WORD_REGISTERS and REGISTER_WORD.match(operands[0])
                 and self.holds.get(operands[1]) == operands[0]):
             return
         if op == "mov" and operands[0] in ("ax", "bx") and TRACKABLE.match(operands[1]):
-            if self.holds.get(operands[0]) == operands[1]:
-                return
-            self.out.append("\t" + text)
-            self.forget(operands[0])
-            self.holds[operands[0]] = operands[1]
+            self.load(text, operands[0], operands[1])
             return
         self.out.append("\t" + text)
         if op in NO_WRITE:

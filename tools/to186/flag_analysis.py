@@ -140,5 +140,35 @@ def merge_shift_runs(lines):
     return out
 
 
+# Instructions that leave Z and N as their result's, and write that result to their destination
+# (or shift it in place), in both the MSP430's and their 80186 forms.
+RESULT_FLAGS = frozenset("ZN")
+
+
+def sets_result_flags(line):
+    row = row_of(line.name)
+    return (line.kind == "insn" and not line.superseded and RESULT_FLAGS <= row.writes and
+            RESULT_FLAGS <= row.kept and
+            (row.stores or row.form == "shift" or line.name == "rra") and
+            "r2" not in line.operands)
+
+
+def drop_repeated_tests(lines):
+    """A test of the operand the instruction before it has just written (clang's `tst` after a
+    decrement) whose only flags read are Z and N: the instruction's own flags are those, so the
+    test goes and the flags read after it are read after the instruction."""
+    out = []
+    for line in lines:
+        previous = out[-1] if out else None
+        if (line.kind == "insn" and line.name == "cmp" and line.operands[0] == "#0" and
+                line.live_out <= RESULT_FLAGS and previous is not None and
+                sets_result_flags(previous) and previous.byte == line.byte and
+                previous.operands[-1] == line.operands[-1]):
+            previous.live_out = previous.live_out | line.live_out
+            continue
+        out.append(line)
+    return out
+
+
 # The callee-saved registers a function may trade with r4, whose home is BP, the one x86
 # register such a register can have: r8-r10 only where the function calls no 64-bit helper,

@@ -19,7 +19,7 @@ INSTRUCTIONS.
 
 Registers (REGISTER_HOMES, MEMORY_REGISTERS): r1 is SP, r4 is BP, r12-r15 are DX, CX, SI, DI
 (the argument and result registers of the calling convention), the rest are words in memory
-(the runtime's R5..R11). AX and BX are the translator's own scratch. A flag read the translation
+(the runtime's R5..R11, read from its list in platform/i186/registers.asm). AX and BX are the translator's own scratch. A flag read the translation
 cannot reproduce is an error, never a silent guess. Calls of the routines in IN_LINE_ROUTINES
 become the routines' own bodies.
 
@@ -38,13 +38,10 @@ import sys
 from allocation import give_base_pointer
 from directives import SECTION_ATTRIBUTES, Output, translate_directive
 from emission import Emitter
-from flag_analysis import analyse_flags, check_faithful, merge_shift_runs
+from flag_analysis import analyse_flags, check_faithful, drop_repeated_tests, merge_shift_runs
 from parsing import TranslationError, parse, symbol, symbols_in
-from selection import translate_instruction
-
-# The repository the translator is part of: the in-line routines' macro files are named from it,
-# so that nasm finds them without being told where.
-REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from repository import repository_path
+from selection import fold_arguments, translate_instruction
 
 
 def translate_label(em, out, line):
@@ -71,7 +68,7 @@ def assemble_file(em, out):
     """The nasm file: its includes, globals and externs, the lines, then the common symbols."""
     lines = ["bits 16", "cpu 186"]
     for include in sorted(em.includes):
-        lines.append('%%include "%s"' % os.path.join(REPOSITORY, include))
+        lines.append('%%include "%s"' % repository_path(include))
     for name in sorted(set(out.globals_)):
         lines.append("global " + name)
     for text_line in em.out:
@@ -92,7 +89,8 @@ def translate(text):
     lines = parse(text)
     give_base_pointer(lines)
     analyse_flags(lines)
-    lines = merge_shift_runs(lines)
+    lines = drop_repeated_tests(merge_shift_runs(lines))
+    fold_arguments(lines)
     em = Emitter()
     out = Output()
     for line in lines:

@@ -29,6 +29,7 @@ class Line:
         self.status_bits = None
         # An instruction whose effect the next one's translation includes.
         self.superseded = False
+        self.in_line = None  # a call's macro with its operands, where fold_arguments named them
 
 
 def symbol(name):

@@ -1,6 +1,8 @@
 """The 80186 instructions chosen for each MSP430 instruction, its operands' homes and the flags
 read after it."""
 
+import re
+
 from allocation import BYTE_HALVES, Operand, parse_operand
 from instructions import CARRY, is_jump, row_of
 from parsing import TranslationError, expression, symbol
@@ -186,13 +188,67 @@ def shift_right_once(x86, em, line, operand):
 
 
 # Routines whose calls the translation replaces by the routine's own body, a nasm macro of the
-# file named (in the repository), taking the bytes the stack arguments lie above SP: no CALL and
-# RET, the same registers lost.
+# file named (in the repository): no CALL and RET, the same registers lost. None takes an
+# argument on the stack.
 IN_LINE_ROUTINES = {
     "UnscaledSum": ("UNSCALED_SUM", "numeric/i186/unscaled_products.mac"),
     "UnscaledDifference": ("UNSCALED_DIFFERENCE", "numeric/i186/unscaled_products.mac"),
-    "EstimatePosition": ("ESTIMATE_POSITION 0", "numeric/i186/position_estimate.mac"),
+    "EstimatePosition": ("ESTIMATE_POSITION", "numeric/i186/position_estimate.mac"),
+    "__mspabi_mpyi": ("MULTIPLY_WORDS", "platform/i186/multiply.mac"),
+    "PcPokeFar": ("POKE_FAR", "platform/pc/i186/pc.mac"),
 }
+# The same routines' macros for a second operand (CX) known to be a constant, which they take.
+BY_CONSTANT = {"__mspabi_mpyi": "MULTIPLY_WORDS_BY"}
+# And for operands named (fold_arguments): the macro, and the registers its operands are the
+# values of, in the macro's order.
+WITH_OPERANDS = {
+    "UnscaledSum": ("UNSCALED_SUM_OF", ["r12", "r13", "r14", "r15"]),
+    "UnscaledDifference": ("UNSCALED_DIFFERENCE_OF", ["r12", "r13", "r14", "r15"]),
+}
+ARGUMENT_REGISTER = re.compile(r"\br1[2-5]\b")
+
+
+def foldable_source(text):
+    """An argument's source the macro can take as it is: a register or memory word that needs
+    no address worked out first and involves no argument register."""
+    if ARGUMENT_REGISTER.search(text) or re.search(r"\br[0-3]\b", text) or text.startswith("#"):
+        return None
+    operand = parse_operand(text)
+    if operand.setup or operand.kind == "imm":
+        return None
+    return operand.word_form()
+
+
+def fold_arguments(lines):
+    """The plain loads of a WITH_OPERANDS routine's argument registers just before its call
+    are left out, and the macro takes their sources as its operands; an argument register not
+    loaded there is its own operand. The loads read no argument register, so their order does
+    not matter, and nothing else lies between them and the call."""
+    for k, line in enumerate(lines):
+        if not (line.kind == "insn" and line.name == "call" and
+                line.operands[0].lstrip("#") in WITH_OPERANDS):
+            continue
+        macro, registers = WITH_OPERANDS[line.operands[0].lstrip("#")]
+        sources = {}
+        loads = []
+        j = k - 1
+        while j >= 0:
+            load = lines[j]
+            if not (load.kind == "insn" and load.name == "mov" and not load.byte and
+                    not load.superseded and load.operands[1] in registers):
+                break
+            source = foldable_source(load.operands[0])
+            if source is None:
+                break
+            sources.setdefault(load.operands[1], source)
+            loads.append(load)
+            j -= 1
+        if not loads:
+            continue
+        for load in loads:
+            load.superseded = True
+        operands = [sources.get(r, parse_operand(r).word_form()) for r in registers]
+        line.in_line = "%s %s" % (macro, ", ".join(operands))
 
 
 def translate_one(em, line):
@@ -203,6 +259,10 @@ def translate_one(em, line):
         if operand.kind == "imm" and routine in IN_LINE_ROUTINES:
             macro, include = IN_LINE_ROUTINES[routine]
             em.includes.add(include)
+            if routine in BY_CONSTANT and em.constant_in("cx") is not None:
+                macro = "%s %s" % (BY_CONSTANT[routine], em.constant_in("cx"))
+            if line.in_line is not None:
+                macro = line.in_line
             em.emit(macro)
         elif operand.kind == "imm":
             em.emit("call %s" % operand.word)

@@ -3,6 +3,7 @@
 ; equal the program's segment again on every return.
 bits 16
 cpu 186
+%include "platform/pc/i186/pc.mac"
 section .text progbits alloc exec nowrite align=2
 
 global PcInPort, PcOutPort, PcDisableInterrupts, PcEnableInterrupts, PcProgramSegment, PcPeekFar
@@ -36,12 +37,7 @@ PcPeekFar:
         ret
 ; DX the segment, CX the offset, SI the byte.
 PcPokeFar:
-        push    es
-        mov     es, dx
-        mov     bx, cx
-        mov     ax, si
-        mov     [es:bx], al
-        pop     es
+        POKE_FAR
         ret
 ; DX the destination in the program's segment, CX the source segment (from offset 0), SI the
 ; byte count.

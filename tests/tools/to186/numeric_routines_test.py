@@ -5,7 +5,7 @@ call, against the C++ forms they replace, all run on the 80186.
 
 The C++ forms are compiled for the MSP430 and translated as the programs are. A harness calls
 each routine and its C++ form with the same operands and counts the cases where the result in DX
-or the word stored through the pointer operand differ: first every combination of each
+(and CX, for a 32-bit one) differs: first every combination of each
 operand's edge values (the ends of the ranges, the values beside a rounding step's boundary),
 then a large set of pseudo-random operands across each operand's range. DOSBox runs it.
 
@@ -13,6 +13,7 @@ then a large set of pseudo-random operands across each operand's range. DOSBox r
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -50,24 +51,28 @@ class Operand:
 
 UNSCALED = [Operand(["dx"], FACTORS, "factor"), Operand(["cx"], VALUES, "word"),
             Operand(["si"], FACTORS, "factor"), Operand(["di"], VALUES, "word")]
-# routine, its C++ form's declaration, the call of that form, operands, whether a pointer to a
-# result word is pushed last.
+# routine, its C++ form's declaration, the call of that form, operands, whether the result is
+# 32 bits (its high half in CX).
 FORMS = [
     ("UnscaledSum", "int16_t %s(int16_t a, int16_t x, int16_t b, int16_t y)",
      "unscaled_products::SumOfProducts(a, x, b, y)", UNSCALED, False),
     ("UnscaledDifference", "int16_t %s(int16_t a, int16_t x, int16_t b, int16_t y)",
      "unscaled_products::DifferenceOfProducts(a, x, b, y)", UNSCALED, False),
-    ("EstimatePosition", "bool %s(int32_t m, int16_t c, int16_t k, int16_t& p)",
-     "position_estimate::EstimatePortably(m, c, k, p)",
+    ("EstimatePosition", "uint32_t %s(int32_t m, int16_t c, int16_t k)",
+     "position_estimate::EstimatePortablyAsOne(m, c, k)",
      [Operand(["dx", "cx"], MULTIPLIERS, "long"), Operand(["si"], COORDINATES, "word"),
       Operand(["di"], CENTRES, "word")], True),
 ]
-# Each routine is checked twice: called, and as the translator writes it in place of a call
-# (its macro, with no return address on the stack), here wrapped in a routine of the harness.
-ROUTINES = [(name + suffix,) + form[1:] for form in FORMS for name, suffix in
-            [(form[0], ""), (form[0], "InLine")]]
+# Each routine is checked called, and as the translator writes it in place of a call (its
+# macro, with no return address on the stack), here wrapped in a routine of the harness; one
+# whose macro can also name its operands, again with each operand a memory word and with each
+# the argument register it would be in.
+IN_LINE = re.compile(r"(?:OfMemory|OfRegisters)?InLine$")
+NAMED = ["OfMemoryInLine", "OfRegistersInLine"]
+ROUTINES = [(form[0] + suffix,) + form[1:] for form in FORMS for suffix in
+            ["", "InLine"] + (NAMED if form[0] in selection.WITH_OPERANDS else [])]
 # Each routine's results: cases checked (two words), cases that differ, then the first that
-# does: its four operand words, the routine's DX and result word, the C++ form's.
+# does: its four operand words, the routine's DX and second result word, the C++ form's.
 OPERAND_WORDS = 4
 RESULT_WORDS = 3 + OPERAND_WORDS + 4
 SENTINEL = 0x5A5A
@@ -93,23 +98,22 @@ def translated_forms(root, work):
     return os.path.join(work, "portable.asm")
 
 
-def call_lines(routine, pointer):
+def call_lines(routine, wide):
+    """The call, and the result's second word at result: its high half, or the sentinel."""
     lines = ["\tmov word [result], %d" % SENTINEL]
-    if pointer:
-        lines.append("\tpush result")
     lines += ["\tmov dx, [operands]", "\tmov cx, [operands + 2]", "\tmov si, [operands + 4]",
               "\tmov di, [operands + 6]", "\tcall %s" % routine]
-    if pointer:
-        lines.append("\tadd sp, 2")
+    if wide:
+        lines.append("\tmov [result], cx")
     return lines
 
 
-def check_lines(index, routine, pointer):
+def check_lines(index, routine, wide):
     """check_N: calls the routine and its C++ form on the words at operands; notes a case."""
     base = "results + %d" % (index * RESULT_WORDS * 2)
-    return (["check_%d:" % index] + call_lines(routine, pointer) +
+    return (["check_%d:" % index] + call_lines(routine, wide) +
             ["\tmov [got], dx", "\tmov ax, [result]", "\tmov [got + 2], ax"] +
-            call_lines("Portable" + routine.replace("InLine", ""), pointer) +
+            call_lines("Portable" + IN_LINE.sub("", routine), wide) +
             ["\tadd word [%s], 1" % base, "\tadc word [%s + 2], 0" % base,
              "\tmov ax, [result]", "\tcmp dx, [got]", "\tjne .differs", "\tcmp ax, [got + 2]",
              "\tje .same",
@@ -125,8 +129,16 @@ def check_lines(index, routine, pointer):
 def in_line_wrapper(routine):
     """The translator's in-line form of ROUTINE as a routine: its return address is set aside
     first, so that the stack is as the macro finds it in translated code."""
-    name = routine.replace("InLine", "")
+    name = IN_LINE.sub("", routine)
     macro, include = selection.IN_LINE_ROUTINES[name]
+    named, registers = selection.WITH_OPERANDS.get(name, (None, []))
+    if routine.endswith("OfMemoryInLine"):
+        macro = "%s %s" % (named, ", ".join("word [operands + %d]" % (2 * k)
+                                            for k in range(len(registers))))
+    elif routine.endswith("OfRegistersInLine"):
+        # The argument registers themselves, as where the call's arguments were not loaded
+        # just before it.
+        macro = "%s %s" % (named, ", ".join(["dx", "cx", "si", "di"][:len(registers)]))
     return ["%%include \"%s\"" % include, "%s:" % routine, "\tpop word [return_address]",
             "\t" + macro, "\tpush word [return_address]", "\tret"]
 
@@ -189,10 +201,11 @@ def harness_source():
            "next_random:", "\tmov ax, [state]", "\tmov bx, ax", "\tshl bx, 7", "\txor ax, bx",
            "\tmov bx, ax", "\tshr bx, 9", "\txor ax, bx", "\tmov bx, ax", "\tshl bx, 8",
            "\txor ax, bx", "\tmov [state], ax", "\tret"]
-    for form in FORMS:
-        out += in_line_wrapper(form[0] + "InLine")
-    for i, (routine, _, _, _, pointer) in enumerate(ROUTINES):
-        out += check_lines(i, routine, pointer)
+    for routine in ROUTINES:
+        if IN_LINE.search(routine[0]):
+            out += in_line_wrapper(routine[0])
+    for i, (routine, _, _, _, wide) in enumerate(ROUTINES):
+        out += check_lines(i, routine, wide)
     out.append("DosMain:")
     for i, (_, _, _, operands, _) in enumerate(ROUTINES):
         out += ["\tmov word [operands + %d], 0" % (2 * w) for w in range(OPERAND_WORDS)]
@@ -240,7 +253,7 @@ def main(argv):
         if row[2]:
             failures += 1
             print("FAIL %s: differs from %s in %d cases, first with DX, CX, SI, DI = %s: "
-                  "DX %d and result word %d, expected %d and %d" % (
+                  "DX %d and CX %d, expected %d and %d" % (
                       routine, call, row[2], ", ".join("%04X" % w for w in row[3:7]),
                       signed(row[7]), signed(row[8]), signed(row[9]), signed(row[10])))
         else:

@@ -73,6 +73,11 @@ def case(routine, registers, result, width, stack=()):
 
 for a, b in [(7, -3), (0x1234, 0x5678), (-1, -1)]:
     case("__mspabi_mpyi", pair16(a, b), a * b, 1)
+# The translator's form of a multiply by a constant it knows CX holds, each wrapped in a
+# routine of the harness.
+BY_CONSTANT = [320, -3, 0x8001]
+for a, b in [(7, 320), (-1, 320), (0x1234, -3), (0x7FFF, 0x8001)]:
+    case("multiply_by_%d" % BY_CONSTANT.index(b), pair16(a, b), a * b, 1)
 for a, b in [(-300, 1024), (1024, 32767), (0x12345678, 0x9ABCDEF0), (-1, 0x10000),
              (0x8000, -1), (-70000, 3)]:
     case("__mspabi_mpyl", pair32(a, b), a * b, 2)
@@ -120,8 +125,13 @@ RESULT_WORDS = len(OUTPUTS) + len(KEPT)
 def harness_source():
     out = ["bits 16", "cpu 186", "global DosMain",
            "extern " + ", ".join("__R%d" % n for n in range(5, 12)),
-           "extern " + ", ".join(sorted({c[0] for c in CASES})),
-           "section .text progbits alloc exec nowrite align=2", "DosMain:"]
+           "extern " + ", ".join(sorted({c[0] for c in CASES if c[0].startswith("_")} |
+                                        {c[0] for c in CASES if c[0][0].isupper()})),
+           "%include \"platform/i186/multiply.mac\"",
+           "section .text progbits alloc exec nowrite align=2"]
+    for k, constant in enumerate(BY_CONSTANT):
+        out += ["multiply_by_%d:" % k, "\tMULTIPLY_WORDS_BY %d" % constant, "\tret"]
+    out.append("DosMain:")
     for i, (routine, registers, stack, _, _) in enumerate(CASES):
         for place, value in dict(KEPT, **registers).items():
             out.append("\tmov %s%s, 0x%04X" % ("word " if place.startswith("[") else "", place,

@@ -112,6 +112,18 @@ CASES = [
     ("a callee-saved register given BP", {"r4": 0x4444, "r7": 0x7777, "r12": 3, "r13": 0x0100},
      "push r7\npush r4\nmov r13, r7\nmov #2, r4\n.L1:\nadd r7, r7\nadd r7, r13\n"
      "sub #1, r12\njne .L1\nadd r4, r13\nmov r7, r14\npop r4\npop r7"),
+    # clang's count down: a test of what the decrement just wrote, its Z or N alone read.
+    ("a count down in a memory register", {"r9": 3, "r12": 0},
+     ".L1:\nadd #5, r12\nadd #-1, r9\ntst r9\njne .L1"),
+    ("a count down to a negative byte", {"r12": 0x0180},
+     "sub.b #1, r12\ntst.b r12\njn .L1\nmov #1, r10\n.L1:"),
+    ("a sum tested for zero", {"r12": 0xFFFF, "r13": 1},
+     "add r13, r12\ntst r12\njeq .L1\nmov #1, r10\n.L1:"),
+    # V and C are the test's own (0 and 1): a test whose V is read stays.
+    ("a test whose overflow is read", {"r12": 0x7FFF, "r13": 1},
+     "add r13, r12\ntst r12\njl .L1\nmov #1, r10\n.L1:"),
+    ("a test whose carry is read", {"r12": 0xFFFF, "r13": 1},
+     "add r13, r12\ntst r12\nmov r2, r11"),
 ]
 
 
