@@ -70,20 +70,15 @@ static inline uint16_t OffsetOf(int32_t multiplier, int16_t offsetDepth, int16_t
   offset = OnScreenColumn(column) && OnScreenRow(row) ? PixelOffset(column, row) : NoPixel;
 }
 
-// The dots are walked by pointer and the frame lists by one index over their entries in order,
-// the page's entry of the next dot PageCount entries on: a compiler would otherwise multiply the
-// dot's index out for each of the three arrays, or keep the page in a register of its own.
-void ProjectPage(int16_t last, int16_t page) {
-  PrepareDepths();
-  if (last < 0) {
-    return;
-  }
-  uint8_t* const shades = &FrameShade[0][0];
-  uint16_t* const offsets = &FrameOffset[0][0];
-  size_t entry = static_cast<size_t>(page);
-  for (const Dot* dot = Dots; dot <= &Dots[last]; ++dot, entry += PageCount) {
-    uint8_t* const shade = &shades[entry];
-    uint16_t* const offset = &offsets[entry];
+// The dots are walked by pointer, and the page is fixed for the whole walk, so that one index
+// reaches a dot's entry in both frame lists: a compiler would otherwise multiply the dot's index
+// out for each of the three arrays, or keep the page in a register of its own.
+template <int16_t ThePage>
+static void ProjectRows(int16_t last) {
+  uint16_t row = 0;
+  for (const Dot* dot = Dots; dot <= &Dots[last]; ++dot, ++row) {
+    uint8_t* const shade = &FrameShade[row][ThePage];
+    uint16_t* const offset = &FrameOffset[row][ThePage];
     const int16_t x = dot->x;
     const int16_t y = dot->y;
     const int16_t z = dot->z;
@@ -104,5 +99,14 @@ void ProjectPage(int16_t last, int16_t page) {
     }
     *shade = DepthShade[slot];
     *offset = OffsetOf(DepthMultiplier[slot], offsetDepth, turnedX, turnedY);
+  }
+}
+
+void ProjectPage(int16_t last, int16_t page) {
+  PrepareDepths();
+  if (page == 0) {
+    ProjectRows<0>(last);
+  } else {
+    ProjectRows<1>(last);
   }
 }

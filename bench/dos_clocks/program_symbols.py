@@ -9,6 +9,7 @@ one, and a callee without one counts for its caller's stage.
 import bisect
 import glob
 import os
+import re
 import subprocess
 import tempfile
 
@@ -47,9 +48,16 @@ def find_elf(com):
 
 
 def plain_name(demangled):
-    """ProjectPage(short, short) and (anonymous namespace)::Angle(short) as ProjectPage and
-    Angle: the names stages.tsv and the report use."""
-    name = demangled.replace("(anonymous namespace)::", "").split("(", 1)[0]
+    """ProjectPage(short, short), (anonymous namespace)::Angle(short) and
+    void ProjectRows<(short)0>(short) as ProjectPage, Angle and ProjectRows: the names
+    stages.tsv and the report use, one for all of a template's instances."""
+    name = demangled.replace("(anonymous namespace)::", "")
+    while True:
+        shorter = re.sub(r"<[^<>]*>", "", name)
+        if shorter == name:
+            break
+        name = shorter
+    name = name.split("(", 1)[0].split(" ")[-1]
     return name.split("::")[-1] or demangled
 
 
@@ -98,11 +106,10 @@ class Symbols:
                else self.text_end)
         return self.routine_names[i], self.routine_starts[i], end
 
-    def routine_named(self, name):
-        for i, known in enumerate(self.routine_names):
-            if known == name:
-                return self.routine_at(self.routine_starts[i])
-        return None
+    def routines_named(self, name):
+        """(name, start, end) of each routine of that name: a template's instances share it."""
+        return [self.routine_at(start)
+                for start, known in zip(self.routine_starts, self.routine_names) if known == name]
 
 
 def read_stage_rules():
@@ -134,6 +141,35 @@ def references(instruction, span):
     return False
 
 
+def mark_stage(symbols, pricing, stages, bounds, routine, stage, first, until):
+    """Marks one routine's instructions with a stage, or the spans of them from each first
+    reference to `first` to the next to `until`; returns notes of what it could not mark."""
+    start, end = bounds
+    code = symbols.image[start - COM_ORIGIN:end - COM_ORIGIN]
+    instructions = list(pricing.disassembler.disasm(code, start))
+    if not first:
+        for instruction in instructions:
+            stages.setdefault(instruction.address, stage)
+        return []
+    spans = [symbols.data.get(first), symbols.data.get(until)]
+    if None in spans:
+        return [f"{routine}: no {first} or {until} in the program, so no {stage} span"]
+    inside = False
+    marked = 0
+    for instruction in instructions:
+        if not inside and references(instruction, spans[0]):
+            inside = True
+        elif inside and references(instruction, spans[1]):
+            # Not the end of the routine: a loop compiled once for each page has a span in each.
+            inside = False
+        if inside:
+            stages[instruction.address] = stage
+            marked += 1
+    if not marked:
+        return [f"{routine}: nothing refers to {first}, so no {stage} span"]
+    return []
+
+
 def stage_spans(symbols, pricing):
     """{address: stage} for each instruction of a routine with a stage: the routine's own, or a
     span's, from the first instruction that refers to the span's `from` object up to the first
@@ -141,30 +177,6 @@ def stage_spans(symbols, pricing):
     stages = {}
     notes = []
     for routine, stage, first, until in read_stage_rules():
-        found = symbols.routine_named(routine)
-        if found is None:
-            continue
-        _, start, end = found
-        code = symbols.image[start - COM_ORIGIN:end - COM_ORIGIN]
-        instructions = list(pricing.disassembler.disasm(code, start))
-        if not first:
-            for instruction in instructions:
-                stages.setdefault(instruction.address, stage)
-            continue
-        spans = [symbols.data.get(first), symbols.data.get(until)]
-        if None in spans:
-            notes.append(f"{routine}: no {first} or {until} in the program, so no {stage} span")
-            continue
-        inside = False
-        marked = 0
-        for instruction in instructions:
-            if not inside and references(instruction, spans[0]):
-                inside = True
-            elif inside and references(instruction, spans[1]):
-                break
-            if inside:
-                stages[instruction.address] = stage
-                marked += 1
-        if not marked:
-            notes.append(f"{routine}: nothing refers to {first}, so no {stage} span")
+        for _, start, end in symbols.routines_named(routine):
+            notes += mark_stage(symbols, pricing, stages, (start, end), routine, stage, first, until)
     return stages, notes
