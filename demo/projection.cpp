@@ -104,6 +104,9 @@ static void ProjectRows(int16_t last) {
 
 void ProjectPage(int16_t last, int16_t page) {
   PrepareDepths();
+  if (last < 0) {
+    return;
+  }
   if (page == 0) {
     ProjectRows<0>(last);
   } else {
