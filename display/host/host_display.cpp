@@ -31,7 +31,7 @@ void TakeSignals(standin::Machine& machine) {
     if (display.presenter->EndsBySignal(signal)) {
       EndProgramBySignal(signal);
     }
-    EndProgram(display.presenter->EndingCode(signal));
+    EndProgram(128 + signal);
   }
   for (int breaks = TakeBreakSignals(); breaks > 0; --breaks) {
     machine.PressCtrlBreak();

@@ -29,11 +29,8 @@ class Presenter {
   // Whether the stand-in keeps the VGA's pace; unpaced, a wait is never asked for a moment
   // still to come.
   virtual bool Paced() const { return true; }
-  // The exit code after an ending signal (SIGINT aside, which is a Ctrl-Break): by default the
-  // shell's 128 + signal.
-  virtual int EndingCode(int signal) const { return 128 + signal; }
-  // Whether an ending signal ends the program by that signal itself, once all is given back,
-  // rather than by an exit code.
+  // Whether an ending signal (SIGINT aside, which is a Ctrl-Break) ends the program by that
+  // signal itself, once all is given back, rather than with the shell's exit code 128 + signal.
   virtual bool EndsBySignal(int) const { return false; }
   // Gives back whatever was taken over (window, terminal state). Safe to call more than once,
   // and from a signal's ending.
