@@ -6,7 +6,9 @@
 start_virtual_x() {
   local numbers=$2/display-number
   exec 3>"$numbers"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: by default the server resets as its last client leaves, and a program started in
+  # that moment cannot open the display.
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   server=$!
   exec 3>&-
   for _ in $(seq 100); do
