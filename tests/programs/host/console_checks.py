@@ -274,6 +274,13 @@ def check_pictures(bin_dir, work, device, arguments, key, code, torn=False, swit
         for turn in range(2):
             shot = drawn_screendump(machine, f"shot{turn}.ppm")
             found = find_frame(shot, frames, shown, torn)
+            # A screen drawn in place can be stopped in the middle of more than one copy on a
+            # loaded machine: such a dump is taken again, a few times at most.
+            for _ in range(3 if torn else 0):
+                if found is not None:
+                    break
+                shot = drawn_screendump(machine, f"shot{turn}.ppm")
+                found = find_frame(shot, frames, shown, torn)
             if found is None:
                 raise Failure(f"screendump {turn} ({shot.shape[1]}x{shot.shape[0]}) equals no "
                               f"captured frame but {shown} at 4:3 with black around")
